@@ -1,0 +1,64 @@
+# Starts and stops the throwaway peers the integration tests talk to.
+# Sourced by scripts/test and scripts/demo. Each peer exports the settings
+# the tests read (QM_MONGO_PORT, QM_PG_*, QM_SSH_*); a test whose peer is
+# absent skips itself.
+
+QM_PEER_DIR="${QM_PEER_DIR:-$(mktemp -d /tmp/quillmere-peers.XXXXXX)}"
+chmod 755 "$QM_PEER_DIR"
+QM_PEER_PIDS=()
+
+wait_for_file() {
+  local file=$1 tries=${2:-100}
+  while [ ! -s "$file" ] && [ "$tries" -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+  [ -s "$file" ]
+}
+
+start_mongo_peer() {
+  local server=tools/mongoserver/mongoserver.py
+  [ -f "$server" ] || return 0
+  local version=${1:-3.0} name=${2:-MONGO}
+  local portfile="$QM_PEER_DIR/mongo-$name.port"
+  python3 "$server" --port 0 --port-file "$portfile" --version "$version" \
+    --log "$QM_PEER_DIR/mongo-$name.log" "${@:3}" &
+  QM_PEER_PIDS+=($!)
+  if ! wait_for_file "$portfile" 300; then
+    echo "peers: MongoDB test server ($version) did not start" >&2
+    cat "$QM_PEER_DIR/mongo-$name.log" >&2 || true
+    return 1
+  fi
+  export "QM_${name}_PORT=$(cat "$portfile")"
+  export "QM_${name}_VERSION=$version"
+  echo "peers: MongoDB test server $version on port $(cat "$portfile")"
+}
+
+start_postgres_peer() {
+  local bindir
+  bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+  [ -n "$bindir" ] || return 0
+  local data="$QM_PEER_DIR/pgdata" port
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  mkdir -p "$data"
+  local runas=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres "$data" "$QM_PEER_DIR"
+    runas=(runuser -u postgres --)
+  fi
+  echo "quillmere" > "$QM_PEER_DIR/pgpass"
+  chmod 644 "$QM_PEER_DIR/pgpass"
+  "${runas[@]}" "$bindir/initdb" -D "$data" -U quillmere --pwfile="$QM_PEER_DIR/pgpass" \
+    --auth=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$QM_PEER_DIR/initdb.log" 2>&1 || {
+    cat "$QM_PEER_DIR/initdb.log" >&2; return 1; }
+  "${runas[@]}" "$bindir/pg_ctl" -D "$data" -l "$QM_PEER_DIR/postgres.log" -w \
+    -o "-p $port -k $QM_PEER_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null || {
+    cat "$QM_PEER_DIR/postgres.log" >&2; return 1; }
+  QM_PG_STOP=("${runas[@]}" "$bindir/pg_ctl" -D "$data" -m immediate stop)
+  export QM_PG_HOST=127.0.0.1 QM_PG_PORT=$port QM_PG_USER=quillmere QM_PG_PASSWORD=quillmere QM_PG_DATABASE=postgres
+  echo "peers: PostgreSQL on port $port"
+}
+
+stop_peers() {
+  local pid
+  for pid in "${QM_PEER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${QM_PG_STOP+x}" ]; then "${QM_PG_STOP[@]}" >/dev/null 2>&1 || true; fi
+  wait 2>/dev/null || true
+}

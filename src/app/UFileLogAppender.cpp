@@ -1,0 +1,5 @@
+#include "UFileLogAppender.h"
+
+#include "ULog.h"
+
+void TFileLogAppender::Append(const QString &line) { AppendLogLine(FFileName, line); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "UVantorel.h"
+
+// The product's application object.
+class TQuillmere : public TVantorel
+{
+public:
+    // Creates the application object on first call. A failure while creating
+    // it is reported and leaves no object; a second call returns the first.
+    static TApp *Instance(const QString &executablePath, const QStringList &arguments);
+
+protected:
+    using TVantorel::TVantorel;
+};
+
+// The process entry: creates the application object, runs it, frees it.
+// The exit code is always 0; a command-line run reports into its log.
+int QuillmereMain(const QString &executablePath, const QStringList &arguments);

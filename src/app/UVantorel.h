@@ -1,0 +1,38 @@
+#pragma once
+
+#include "UConvertApp.h"
+
+#include <functional>
+
+// The MongoDB-to-database product family: creates the MongoDB and target
+// database factories and runs the product's command line.
+class TVantorel : public TConvertApp
+{
+public:
+    ~TVantorel() override;
+
+    static TVantorel &Instance();  // raises "TVantorel not create."
+
+    bool RunCmdLine() override;
+    void RunGUI() override;
+    QString GetSystemInfo() const override;
+
+    TLogonOption *GetSourceLogonOption() const override { return nullptr; }
+    TLogonOption *GetTargetLogonOption() const override { return nullptr; }
+
+    // The window application installs its runner here (title, main window,
+    // message loop), so the core never links the window framework.
+    using TGuiRunner = std::function<void()>;
+    static void SetGuiRunner(TGuiRunner runner);
+
+    // "My" -> "Mysql", "Ora" -> "Oracle", "PG" -> "Postgres", "Sql" -> "MsSql",
+    // "Mdb" -> "Access"; anything else unchanged.
+    static QString NormalizeDBKind(const QString &kind);
+
+protected:
+    using TConvertApp::TConvertApp;
+
+    std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override;
+    void CreateObjectFactories() override;
+    void DestroyObjectFactories() override;
+};

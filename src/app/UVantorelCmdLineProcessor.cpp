@@ -1,0 +1,94 @@
+#include "UVantorelCmdLineProcessor.h"
+
+#include "UConvertSessionCmdHandler.h"
+#include "UExceptions.h"
+#include "ULog.h"
+#include "UMyIniFile.h"
+#include "USessionObjectFactory.h"
+#include "UStringListUtil.h"
+
+#include <QFileInfo>
+
+bool TVantorelCmdLineProcessor::Process()
+{
+    FSessionFile = ParamValue(QStringLiteral("session"));
+    const bool result = Logon();
+    if (result && !FSessionFile.isEmpty())
+        RunSession();
+    return result;
+}
+
+bool TVantorelCmdLineProcessor::HasLogonParams() const
+{
+    for (const QString &param : Params()) {
+        const QString name = StringListUtil::NameOf(param).toLower();
+        if (name.contains(QLatin1String("database")) || name.contains(QLatin1String("server")))
+            return true;
+    }
+    return false;
+}
+
+bool TVantorelCmdLineProcessor::Logon()
+{
+    try {
+        if (!FMongoFactory && !FDBFactory)
+            return true;
+        const bool fromArgs = HasLogonParams();
+
+        if (!fromArgs && !SessionHasSection(QStringLiteral("SourceDB"))) {
+            CmdLog().Error(QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
+            return false;
+        }
+        if (!ConnectSource(fromArgs))
+            return false;
+
+        if (!fromArgs && !SessionHasSection(QStringLiteral("TargetDB"))) {
+            CmdLog().Error(QStringLiteral("Can not logon Target DB, no cmd params, no ini values."));
+            return false;
+        }
+        return ConnectTarget(fromArgs);
+    } catch (const std::exception &e) {
+        CmdLog().Error(ExceptionMessage(e));
+        return false;
+    }
+}
+
+bool TVantorelCmdLineProcessor::ConnectSource(bool)
+{
+    CmdLog().Error(QStringLiteral("MongoDB logon is not available in this build."));
+    return false;
+}
+
+bool TVantorelCmdLineProcessor::ConnectTarget(bool)
+{
+    CmdLog().Error(QStringLiteral("Target database logon is not available in this build."));
+    return false;
+}
+
+bool TVantorelCmdLineProcessor::SessionHasSection(const QString &section) const
+{
+    if (FSessionFile.isEmpty())
+        return false;
+    const TMyIniFile ini(FSessionFile);
+    return ini.SectionExists(section);
+}
+
+void TVantorelCmdLineProcessor::RunSession()
+{
+    if (!QFileInfo::exists(FSessionFile)) {
+        CmdLog().Error(QStringLiteral("session file: ") + FSessionFile + QStringLiteral(" not exists."));
+        return;
+    }
+    CmdLog().Info(FSessionFile);
+    TSessionObjectFactory *factory = SessionFactory();
+    if (!factory) {
+        CmdLog().Error(QStringLiteral("Session files cannot be run: no session object factory."));
+        return;
+    }
+    if (!factory->IsSessionFile(FSessionFile)) {
+        CmdLog().Error(QStringLiteral("invalid session file: ") + FSessionFile);
+        return;
+    }
+    TConvertSessionCmdHandler handler(factory);
+    handler.Execute(FSessionFile, LogFile());
+}

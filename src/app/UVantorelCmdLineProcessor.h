@@ -1,0 +1,45 @@
+#pragma once
+
+#include "UCmdLineProcessor.h"
+
+class TMongoObjectFactory;
+class TDBObjectFactory;
+class TMongoConvertObjectFactory;
+class TDBConvertObjectFactory;
+
+// The product's command line: logs on to MongoDB and to the target database
+// (from the arguments or from the session file's "SourceDB" and "TargetDB"
+// sections) and runs the session file named by "session".
+class TVantorelCmdLineProcessor : public TCmdLineProcessor
+{
+public:
+    using TCmdLineProcessor::TCmdLineProcessor;
+
+    void SetMongoObjectFactory(TMongoObjectFactory *f) { FMongoFactory = f; }
+    void SetDBObjectFactory(TDBObjectFactory *f) { FDBFactory = f; }
+    void SetMongoConvertObjectFactory(TMongoConvertObjectFactory *f) { FMongoConvertFactory = f; }
+    void SetDBConvertObjectFactory(TDBConvertObjectFactory *f) { FDBConvertFactory = f; }
+
+    bool Logon();
+    // True when some argument's lower-cased name contains "database" or "server".
+    bool HasLogonParams() const;
+    bool SessionHasSection(const QString &section) const;
+    void RunSession();
+
+    const QString &SessionFile() const { return FSessionFile; }
+
+protected:
+    bool Process() override;
+
+    // Connect one side from the arguments or from the session file section;
+    // true when the connection is open afterwards.
+    virtual bool ConnectSource(bool fromArgs);
+    virtual bool ConnectTarget(bool fromArgs);
+
+private:
+    QString FSessionFile;
+    TMongoObjectFactory *FMongoFactory = nullptr;
+    TDBObjectFactory *FDBFactory = nullptr;
+    TMongoConvertObjectFactory *FMongoConvertFactory = nullptr;
+    TDBConvertObjectFactory *FDBConvertFactory = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "UDataConvertModel.h"
+
+QString TDataConvertModel::GetDescription() const { return QStringLiteral("DataConvertModel class ") + ClassName(); }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Base of every option group of a session. A group saves its keys into one
+// section of a session file and loads them back; a missing key loads as the
+// group's default.
+class TDataConvertModel
+{
+public:
+    virtual ~TDataConvertModel() = default;
+
+    virtual void Save(const QString &fileName, const QString &section) const = 0;
+    virtual void Load(const QString &fileName, const QString &section) = 0;
+    // True when every persisted value equals the other group's; false for a
+    // group of another class.
+    virtual bool IsSame(const TDataConvertModel &other) const = 0;
+    virtual void AfterLoad() {}
+    virtual QString GetDescription() const;
+    virtual QString ClassName() const = 0;
+};

@@ -1,0 +1,31 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+TempDir::TempDir() { EXPECT_TRUE(FDir.isValid()); }
+
+QString TempDir::Path(const QString &name) const { return name.isEmpty() ? FDir.path() : FDir.filePath(name); }
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QString PeerSetting(const char *name) { return qEnvironmentVariable(name); }
+
+} // namespace TestSupport
