@@ -48,6 +48,7 @@ bool TCmdLineProcessor::ParseParams()
             std::fprintf(stderr, "Cannot write log file \"%s\": %s\n", qPrintable(FLogFile),
                          qPrintable(probe.errorString()));
             GetLogger().Error(QStringLiteral("Cannot write log file \"%1\": %2").arg(FLogFile, probe.errorString()));
+            FLogFile.clear();  // the run's outputer would fail on it too
             FAppender->SetFileName(QString());
         }
     }
