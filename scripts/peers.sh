@@ -18,7 +18,7 @@ start_mongo_peer() {
   [ -f "$server" ] || return 0
   local version=${1:-3.0} name=${2:-MONGO}
   local portfile="$QM_PEER_DIR/mongo-$name.port"
-  python3 "$server" --port 0 --port-file "$portfile" --version "$version" \
+  /usr/bin/python3 "$server" --port 0 --port-file "$portfile" --version "$version" \
     --log "$QM_PEER_DIR/mongo-$name.log" "${@:3}" &
   QM_PEER_PIDS+=($!)
   if ! wait_for_file "$portfile" 300; then
