@@ -1,0 +1,201 @@
+#include "ParsingTestSupport.h"
+#include "UConvertError.h"
+#include "UDateFormatParser.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kFrench(QLocale::French, QLocale::France);
+
+struct TParseCase {
+    const char16_t *Text;
+    const char16_t *Format;
+    const char16_t *Expected; // "yyyy-mm-dd hh:nn:ss.zzz", or nullptr for a conversion error
+};
+
+const TParseCase kParseCases[] = {
+    {u"2021-03-04 05:06:07", u"yyyy-mm-dd hh24:mi:ss", u"2021-03-04 05:06:07.000"},
+    {u"2021-03-04 05:06:07", u"dd/mm/yyyy", u"1900-01-01 00:00:00.000"}, // no match
+    {u"2021-03-04", u"no such format", u"1900-01-01 00:00:00.000"},
+    {u"2021-03-04", u"YYYY-MM-DD", u"2021-03-04 00:00:00.000"}, // names are found in any case
+    {u"04 Mar 2021", u"dd mon yyyy", u"2021-03-04 00:00:00.000"},
+    {u"Mar 4, 2021", u"mon dd, yyyy", u"2021-03-04 00:00:00.000"},
+    {u"2021-03-04T05:06:07.089Z", u"yyyy-mm-ddThh24:mi:ss.fffZ", u"2021-03-04 05:06:07.089"},
+    {u"04/Mar/2021:05:06:07 +0200", u"dd/mon/yyyy:hh24:mi:ss TZR", u"2021-03-04 05:06:07.000"}, // offset not applied
+    {u"2021-03-04 05:06:07+02:30", u"yyyy-mm-dd hh24:mi:ssTZR", u"2021-03-04 05:06:07.000"},
+    {u"03/04/21 05:06:07 PM", u"mm/dd/yy hh:mi:ss AM", u"2021-03-04 17:06:07.000"},
+    {u"05:06:07", u"hh24:mi:ss", u"1900-01-01 05:06:07.000"},
+    {u"44256", u"Excel Date", u"1900-01-01 00:00:00.000"},        // no date groups
+    {u"  2021-03-04", u"yyyy-mm-dd", u"1900-01-01 00:00:00.000"}, // the text is matched as given
+    // Readings that follow from assigning groups by their expression text:
+    {u"19991231", u"yyyymmdd", u"2099-12-31 00:00:00.000"}, // the century group is ignored
+    {u"2021-03-04 05:06:07.12", u"yyyy-mm-dd hh24:mi:ss.ff", u"2012-03-04 05:06:07.000"}, // ".12" is a year
+    {u"March 4, 2021", u"mon dd, yyyy", u"2021-01-04 00:00:00.000"},                      // full names give month 1
+    {u"2021-03-04 PM 05:06:07", u"yyyy-mm-dd AM hh:mi:ss", u"2021-03-04 17:06:07.000"},
+    {u"2021-03-04 am 05:06:07", u"yyyy-mm-dd AM hh:mi:ss", u"2021-03-04 05:06:07.000"},
+    {u"12:30:00 PM", u"hh24:mi:ss AM", nullptr},                               // 12 + 12 is hour 24
+    {u"2021-03-04 05:06:07.123456", u"yyyy-mm-dd hh24:mi:ss.ffffff", nullptr}, // 123456 milliseconds
+    {u"2021-02-30", u"yyyy-mm-dd", nullptr},
+    {u"2021-03-04 24:00:00", u"yyyy-mm-dd hh24:mi:ss", nullptr},
+    {u"0000-03-04", u"yyyy-mm-dd", nullptr},
+};
+
+TEST(DateFormatParserTest, ParseDateText)
+{
+    TDateFormatParser parser(kEnglish);
+    for (const TParseCase &c : kParseCases) {
+        const QString text = QString::fromUtf16(c.Text);
+        const QString format = QString::fromUtf16(c.Format);
+        if (c.Expected) {
+            EXPECT_EQ(DateValueText(parser.ParseDateText(text, format)), QString::fromUtf16(c.Expected))
+                << text.toStdString() << " as " << format.toStdString();
+        } else {
+            EXPECT_THROW(parser.ParseDateText(text, format), EConvertError)
+                << text.toStdString() << " as " << format.toStdString();
+        }
+    }
+}
+
+TEST(DateFormatParserTest, ParseDateTextReadsLocaleMonthNames)
+{
+    TDateFormatParser french(kFrench);
+    EXPECT_EQ(DateValueText(french.ParseDateText(QStringLiteral("04 mars 2021"), QStringLiteral("dd mon yyyy"))),
+              u"2021-03-04 00:00:00.000");
+    EXPECT_EQ(DateValueText(french.ParseDateText(QStringLiteral("04 déc. 2021"), QStringLiteral("dd mon yyyy"))),
+              u"2021-12-04 00:00:00.000");
+    // English names are understood whatever the locale.
+    EXPECT_EQ(DateValueText(french.ParseDateText(QStringLiteral("04 Oct 2021"), QStringLiteral("dd mon yyyy"))),
+              u"2021-10-04 00:00:00.000");
+}
+
+TEST(DateFormatParserTest, ParseDateTextOfLongAndOddTexts)
+{
+    TDateFormatParser parser(kEnglish);
+    const QString longText = QString(10000, u'1');
+    for (const TParseCase &c : kParseCases) {
+        const QString format = QString::fromUtf16(c.Format);
+        EXPECT_EQ(parser.ParseDateText(longText, format), 2.0) << format.toStdString();
+        EXPECT_EQ(parser.ParseDateText(QString(), format), 2.0) << format.toStdString();
+    }
+}
+
+TEST(DateFormatParserTest, DetectColumnFormat)
+{
+    TDateFormatParser parser(kEnglish);
+    const QString fallback = QStringLiteral("yyyy-mm-dd hh24:mi:ss");
+    const struct {
+        TSampleRows Rows;
+        int Column;
+        QString Expected;
+    } cases[] = {
+        {{{"x", "2021-03-04"}, {"y", "N/A"}, {"z", ""}}, 1, QStringLiteral("yyyy-mm-dd")},
+        {{{"2021-03-04"}, {"n/a"}, {"44256"}}, 0, QStringLiteral("Excel Date")}, // the last decides
+        {{{"2021-03-04"}, {"junk"}}, 0, fallback},
+        {{{"junk"}, {"more junk"}}, 0, fallback},
+        {{}, 0, fallback},
+        {{{"2021-03-04"}}, 1, fallback}, // no such column
+        {{{"2021-03-04"}}, -1, fallback},
+        {{{"a", "2021-03-04"}, {"b"}}, 1, QStringLiteral("yyyy-mm-dd")}, // short rows are passed over
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parser.DetectColumnFormat(c.Rows, c.Column), c.Expected);
+}
+
+TEST(DateFormatParserTest, DetectColumnRawFormat)
+{
+    TDateFormatParser parser(kEnglish);
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {""}}, 0), u"yyyy-mm-dd");
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {"N/A"}}, 0), u"Cannot Detect"); // N/A counts here
+    EXPECT_EQ(parser.DetectColumnRawFormat({{""}, {""}}, 0), u"CANNOT DETECT");
+    EXPECT_EQ(parser.DetectColumnRawFormat({}, 0), u"CANNOT DETECT");
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}}, 3), u"CANNOT DETECT");
+}
+
+struct TConvertCase {
+    const char16_t *Text;
+    const char16_t *Option;
+    const char16_t *Expected;
+};
+
+TEST(DateFormatParserTest, ConvertExcelSerials)
+{
+    const TConvertCase cases[] = {
+        {u"44256.5", u"Excel DateTime", u"2021-03-01 12:00:00"},
+        {u"44256", u"Excel Date", u"2021-03-01"},
+        {u"44256", u"Excel DateTime", u"2021-03-01"}, // no point, no time
+        {u"0.25", u"Excel Time", u"06:00:00"},
+        {u"61", u"Excel Date", u"1900-03-01"},
+        {u"1", u"Excel Date", u"1899-12-31"},
+        {u"0.99999999", u"Excel Time", u"23:59:59"},
+        {u"junk", u"Excel Date", u"00:00:00"}, // not a number counts as 0
+        {u"-0.25", u"Excel Time", u"06:00:00"},
+        {u"2958465.5", u"Excel DateTime", u"9999-12-31 12:00:00"},
+        {u"44256.5", u"detect per record", u"2021-03-01 12:00:00"},
+        {u"2021-03-04", u"detect per record", u"2021-03-04"},
+        {u"2021-03-04", u"yyyy-mm-dd", u"2021-03-04"},
+        {u"", u"Excel Date", u""},
+    };
+    TDateFormatParser parser(kEnglish);
+    for (const TConvertCase &c : cases)
+        EXPECT_EQ(parser.ConvertDateText(QString::fromUtf16(c.Text), QString::fromUtf16(c.Option)),
+                  QString::fromUtf16(c.Expected))
+            << QString::fromUtf16(c.Text).toStdString();
+}
+
+// Serials in documents carry a point; a comma-locale user's own texts carry a
+// comma. Both must read as the same serial.
+TEST(DateFormatParserTest, ConvertExcelSerialsInACommaLocale)
+{
+    TDateFormatParser parser(kGerman);
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("44256.5"), QStringLiteral("Excel DateTime")),
+              u"2021-03-01 12:00:00");
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("44256,5"), QStringLiteral("Excel DateTime")),
+              u"2021-03-01 12:00:00");
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("0,25"), QStringLiteral("Excel Time")), u"06:00:00");
+}
+
+TEST(DateFormatParserTest, ExcelSerialsOutsideTheDatesRaise)
+{
+    const struct {
+        QLocale Locale;
+        const char16_t *Text;
+        const char16_t *Message;
+    } cases[] = {
+        {kEnglish, u"2958466", u"'2958466' is not a valid date and time"},
+        {kEnglish, u"-693594", u"'-693594' is not a valid date and time"},
+        {kEnglish, u"1e20", u"'1E20' is not a valid date and time"},
+        {kGerman, u"1.5e20", u"'1,5E20' is not a valid date and time"},
+    };
+    for (const auto &c : cases) {
+        TDateFormatParser parser(c.Locale);
+        try {
+            parser.ConvertDateText(QString::fromUtf16(c.Text), QStringLiteral("Excel DateTime"));
+            ADD_FAILURE() << "no error for " << QString::fromUtf16(c.Text).toStdString();
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf16(c.Message));
+        }
+    }
+}
+
+TEST(DateFormatParserTest, BaseNotationAndChoices)
+{
+    TDateFormatParser parser(kEnglish);
+    EXPECT_EQ(parser.DefaultFormat(), u"yyyy-mm-dd hh24:mi:ss");
+    EXPECT_EQ(parser.ToTargetFormat(QStringLiteral("dd mon yyyy")), u"dd mon yyyy");
+    EXPECT_EQ(parser.DetectTargetFormat(QStringLiteral("junk")), u"yyyy-mm-dd hh24:mi:ss");
+    EXPECT_EQ(parser.DetectTargetFormat(QStringLiteral("2021-03-04")), u"yyyy-mm-dd");
+    EXPECT_EQ(parser.TargetFormatOf(QStringLiteral("isodate")), u"yyyy-mm-ddThh24:mi:ss.fffTZR");
+    EXPECT_EQ(parser.BuildTargetExpression(QStringLiteral("yyyy-mm-dd"), TDateFieldKind::Other), u"yyyy-mm-dd");
+
+    const QStringList &choices = parser.FormatChoices();
+    ASSERT_EQ(choices.size(), 89);
+    EXPECT_EQ(choices.first(), u"Auto Detect");
+    EXPECT_EQ(choices.at(1), u"dd/mon/yyyy:hh24:mi:ss TZR");
+    EXPECT_EQ(choices.last(), u"Excel DateTime");
+}
+
+} // namespace
