@@ -56,6 +56,56 @@ start_postgres_peer() {
   echo "peers: PostgreSQL on port $port"
 }
 
+# A throwaway OpenSSH server for the SSH tunnel tests: a generated host key,
+# a local test account with a password, and two loopback ports. The second
+# port refuses password logins, for the test of a server that offers none.
+# Needs root (sshd checks passwords against the shadow file and switches to
+# the account); without it, or without sshd, the SSH tests skip themselves.
+start_sshd_peer() {
+  [ -x /usr/sbin/sshd ] && command -v ssh-keygen >/dev/null || return 0
+  [ "$(id -u)" -eq 0 ] || return 0
+  local dir="$QM_PEER_DIR/sshd" user=qmssh password=qm-ssh-secret port keyonly_port
+  mkdir -p "$dir" /run/sshd
+  chmod 700 "$dir"
+  ssh-keygen -q -t ed25519 -N '' -C quillmere-test -f "$dir/host_ed25519" <<<y >/dev/null 2>&1 || return 1
+  if ! id "$user" >/dev/null 2>&1; then
+    useradd -m -s /bin/bash "$user" || return 1
+  fi
+  echo "$user:$password" | chpasswd || return 1
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  keyonly_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  cat >"$dir/sshd_config" <<CONF
+ListenAddress 127.0.0.1
+Port $port
+Port $keyonly_port
+HostKey $dir/host_ed25519
+PidFile $dir/sshd.pid
+AuthorizedKeysFile none
+PasswordAuthentication yes
+PermitEmptyPasswords no
+KbdInteractiveAuthentication no
+UsePAM no
+PermitRootLogin no
+AllowUsers $user
+AllowTcpForwarding yes
+X11Forwarding no
+PrintMotd no
+Match LocalPort $keyonly_port
+  PasswordAuthentication no
+CONF
+  /usr/sbin/sshd -t -f "$dir/sshd_config" || return 1
+  /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
+  QM_PEER_PIDS+=($!)
+  if ! wait_for_file "$dir/sshd.pid" 100; then
+    echo "peers: sshd did not start" >&2
+    cat "$dir/sshd.log" >&2 || true
+    return 1
+  fi
+  export QM_SSH_HOST=127.0.0.1 QM_SSH_PORT=$port QM_SSH_USER=$user QM_SSH_PASSWORD=$password
+  export QM_SSH_KEYONLY_PORT=$keyonly_port QM_SSH_HOST_KEY="$dir/host_ed25519.pub"
+  echo "peers: sshd on port $port (password logins) and $keyonly_port (none)"
+}
+
 stop_peers() {
   local pid
   for pid in "${QM_PEER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -1,8 +1,11 @@
 #include "UVantorel.h"
 
+#include "UClassRegistration.h"
+#include "UDBConvertObjectFactory.h"
 #include "UExceptions.h"
-#include "USessionObjectFactory.h"
+#include "UMongoConvertObjectFactory.h"
 #include "UVantorelCmdLineProcessor.h"
+#include "UVantorelSessionObjectFactory.h"
 
 namespace {
 TVantorel::TGuiRunner &GuiRunner()
@@ -11,6 +14,11 @@ TVantorel::TGuiRunner &GuiRunner()
     return runner;
 }
 } // namespace
+
+TVantorel::TVantorel(QString executablePath, QStringList arguments)
+    : TConvertApp(std::move(executablePath), std::move(arguments))
+{
+}
 
 TVantorel::~TVantorel() { Finalize(); }
 
@@ -39,15 +47,33 @@ QString TVantorel::NormalizeDBKind(const QString &kind)
     return kind;
 }
 
-std::unique_ptr<TSessionObjectFactory> TVantorel::CreateSessionObjectFactory() { return nullptr; }
+std::unique_ptr<TSessionObjectFactory> TVantorel::CreateSessionObjectFactory()
+{
+    RegisterCreatableClasses();
+    return std::make_unique<TVantorelSessionObjectFactory>();
+}
 
-void TVantorel::CreateObjectFactories() {}
+void TVantorel::CreateObjectFactories()
+{
+    FMongoConvertFactory = std::make_unique<TMongoConvertObjectFactory>();
+    FDBConvertFactory = std::make_unique<TDBConvertObjectFactory>();
+    SetMongoConvertObjectFactory(FMongoConvertFactory.get());
+    SetDBConvertObjectFactory(FDBConvertFactory.get());
+}
 
-void TVantorel::DestroyObjectFactories() {}
+void TVantorel::DestroyObjectFactories()
+{
+    SetMongoConvertObjectFactory(nullptr);
+    SetDBConvertObjectFactory(nullptr);
+    FMongoConvertFactory.reset();
+    FDBConvertFactory.reset();
+}
 
 bool TVantorel::RunCmdLine()
 {
     TVantorelCmdLineProcessor processor(Arguments(), SessionFactory());
+    processor.SetMongoConvertObjectFactory(FMongoConvertFactory.get());
+    processor.SetDBConvertObjectFactory(FDBConvertFactory.get());
     return processor.Execute();
 }
 

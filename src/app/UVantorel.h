@@ -3,6 +3,10 @@
 #include "UConvertApp.h"
 
 #include <functional>
+#include <memory>
+
+class TMongoConvertObjectFactory;
+class TDBConvertObjectFactory;
 
 // The MongoDB-to-database product family: creates the MongoDB and target
 // database factories and runs the product's command line.
@@ -29,10 +33,19 @@ public:
     // "Mdb" -> "Access"; anything else unchanged.
     static QString NormalizeDBKind(const QString &kind);
 
+    TMongoConvertObjectFactory *MongoConvertFactory() const { return FMongoConvertFactory.get(); }
+    TDBConvertObjectFactory *DBConvertFactory() const { return FDBConvertFactory.get(); }
+
 protected:
-    using TConvertApp::TConvertApp;
+    TVantorel(QString executablePath, QStringList arguments);
 
     std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override;
     void CreateObjectFactories() override;
     void DestroyObjectFactories() override;
+
+private:
+    // The MongoDB and target object factories (with the connections these
+    // two bind to) come with the MongoDB and target database subsystems.
+    std::unique_ptr<TMongoConvertObjectFactory> FMongoConvertFactory;
+    std::unique_ptr<TDBConvertObjectFactory> FDBConvertFactory;
 };

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "URttiObject.h"
+
 #include <QString>
 
 // Base of every option group of a session. A group saves its keys into one
 // section of a session file and loads them back; a missing key loads as the
-// group's default.
-class TDataConvertModel
+// group's default. Groups are created by name through the class registry,
+// hence the common root.
+class TDataConvertModel : public TRttiObject
 {
 public:
     virtual ~TDataConvertModel() = default;
@@ -17,5 +20,4 @@ public:
     virtual bool IsSame(const TDataConvertModel &other) const = 0;
     virtual void AfterLoad() {}
     virtual QString GetDescription() const;
-    virtual QString ClassName() const = 0;
 };

@@ -1,0 +1,6 @@
+#include "UDataWriter.h"
+
+QString TDataWriter::GetDescription() const
+{
+    return QStringLiteral("DataWriter class ") + ClassName() + QStringLiteral("\r\n Desc: ") + GetDesc();
+}

@@ -1,0 +1,6 @@
+#include "UFilterDataReader.h"
+
+QString TFilterDataReader::GetDescription() const
+{
+    return QStringLiteral("FilterDataReader class ") + ClassName() + QStringLiteral("\r\n ") + FInner->GetDescription();
+}

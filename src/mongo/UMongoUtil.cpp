@@ -1,0 +1,145 @@
+#include "UMongoUtil.h"
+
+#include "ULog.h"
+#include "bsonUtils.h"
+#include "mongoWire.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using TJson = nlohmann::ordered_json; // keeps members in their order, 64-bit integers exact
+
+TJson ParseJson(const QString &text)
+{
+    try {
+        return TJson::parse(text.toStdString());
+    } catch (const nlohmann::json::exception &e) {
+        throw EJsonDecodeException(QStringLiteral("Invalid JSON: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QString IndentedText(const TJson &json)
+{
+    return QString::fromStdString(json.dump(2, ' ', false, TJson::error_handler_t::replace));
+}
+
+IBSONDocumentPtr DocumentOf(const QString &json)
+{
+    return json.isEmpty() ? CreateBSONDocument() : JsonToBson(json);
+}
+
+} // namespace
+
+void ParseFindQuery(TMongoWireQuery &cursor, const QString &text)
+{
+    const QString find = QStringLiteral(".find");
+    const qsizetype findAt = text.indexOf(find);
+    QString collection = text.left(std::max<qsizetype>(findAt, 0)).trimmed();
+    if (collection.startsWith(QLatin1String("db.")))
+        collection.remove(0, 3);
+
+    QString args = findAt < 0 ? QString() : text.mid(findAt + find.size());
+    args = args.mid(args.indexOf(QLatin1Char('(')) + 1);
+    const qsizetype chained = args.indexOf(QLatin1String(")."));
+    if (chained >= 0) {
+        args = args.left(chained);
+        while (!args.isEmpty() && args.back().isSpace())
+            args.chop(1);
+        if (args.endsWith(QLatin1Char(')')))
+            args.chop(1);
+    } else {
+        args = args.left(std::max<qsizetype>(args.lastIndexOf(QLatin1Char(')')), 0));
+    }
+
+    // The split does not look at nesting: a "}, {" inside the filter cuts it.
+    QString filter, projection;
+    if (!args.trimmed().isEmpty()) {
+        static const QRegularExpression junction(QStringLiteral("}\\s*,\\s*{"));
+        const QRegularExpressionMatch m = junction.match(args);
+        if (m.hasMatch()) {
+            filter = args.left(m.capturedStart()) + QLatin1Char('}');
+            projection = QLatin1Char('{') + args.mid(m.capturedEnd());
+        } else {
+            filter = args;
+        }
+    }
+
+    TLogger &log = GetLogger();
+    log.Debug(QStringLiteral("Query: ") + text);
+    log.Debug(QStringLiteral("QueryJson: ") + filter);
+    log.Debug(QStringLiteral("SelectorJson: ") + projection);
+    cursor.Query(collection, DocumentOf(filter), 0, DocumentOf(projection));
+}
+
+int ExecuteShellQuery(TMongoWire &wire, const QString &text, QStringList &list, int maxCount)
+{
+    list.clear();
+    const QString lower = text.toLower();
+    if (!lower.contains(QLatin1String(".find")) || lower.contains(QLatin1String(".count("))) {
+        list << EvalScript(wire, text);
+        return 0;
+    }
+
+    int limit = 0;
+    const QString limitCall = QStringLiteral(".limit(");
+    const qsizetype limitAt = lower.indexOf(limitCall);
+    if (limitAt >= 0) {
+        const qsizetype from = limitAt + limitCall.size();
+        const QString number = lower.mid(from, lower.indexOf(QLatin1Char(')'), from) - from).trimmed();
+        bool ok = false;
+        limit = number.toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
+    }
+
+    TMongoWireQuery cursor(wire);
+    ParseFindQuery(cursor, text);
+    const int wanted = maxCount > 0 ? maxCount : limit;
+    const IBSONDocumentPtr doc = CreateBSONDocument();
+    int count = 0;
+    while ((wanted <= 0 || count < wanted) && cursor.Next(doc)) {
+        list << PrettyJson(BsonToJson(doc));
+        ++count;
+    }
+    return count;
+}
+
+QString EvalScript(TMongoWire &wire, const QString &script)
+{
+    const IBSONDocumentPtr reply = wire.Get(QStringLiteral("$cmd"), BuildBSONDocument({"eval", script}));
+    TJson json = ParseJson(BsonToJson(reply));
+    if (json.is_object() && json.contains("retval"))
+        json = TJson(json["retval"]);
+    return IndentedText(json);
+}
+
+QString PrettyJson(const QString &text) { return IndentedText(ParseJson(text)); }
+
+uint32_t JsonMemberHash(QStringView name)
+{
+    uint32_t h = 0;
+    for (const QChar c : name)
+        h = h * 129 + c.unicode() + 0x9E370001u; // unsigned arithmetic wraps modulo 2^32
+    return h;
+}
+
+QStringList SortByJsonMemberHash(QStringList names)
+{
+    std::vector<std::pair<uint32_t, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (QString &n : names)
+        keyed.emplace_back(JsonMemberHash(n), std::move(n));
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return QStringView(a.second).compare(b.second) < 0;
+    });
+    QStringList out;
+    out.reserve(names.size());
+    for (auto &k : keyed)
+        out << std::move(k.second);
+    return out;
+}

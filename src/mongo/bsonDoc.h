@@ -1,0 +1,115 @@
+#pragma once
+
+#include "UVariant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <initializer_list>
+#include <vector>
+
+class TMemoryStream;
+
+// A BSON document could not be read or written.
+class EBSONException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Bounds that protect the decoder against hostile input. The size is
+// MongoDB's 16 MiB document limit plus room for the envelope of a command
+// reply around a full-size document; the depth keeps recursion far from the
+// stack's end (MongoDB itself refuses nesting beyond 100 to 200 levels).
+constexpr int32_t MaxBSONDocumentSize = 16 * 1024 * 1024 + 16 * 1024;
+constexpr int MaxBSONNestingDepth = 200;
+
+// A document as an ordered list of named variant values. Handed around by
+// reference count; the reader loads row after row into one document, so
+// values are cleared and reloaded rather than the object rebuilt.
+class IBSONDocument : public IInterface
+{
+public:
+    // Null when the key is absent or not set by the current load.
+    virtual TVariant Get_Item(const QString &key) = 0;
+    // Inserts or replaces; a new key goes to the end of the element order.
+    virtual void Set_Item(const QString &key, const TVariant &value) = 0;
+    // Two dimensions [0..n-1, 0..1] of kind Variant: key and value per
+    // visible element, in element order.
+    virtual TVariant ToPairArray() = 0;
+    // Releases the values but keeps keys, slots and embedded documents.
+    virtual void ClearValues() = 0;
+
+    // Reads one document at the stream's position and leaves the position
+    // after it; EBSONException on malformed input.
+    virtual void Load(TMemoryStream &stream) = 0;
+    // Writes the document at the stream's position.
+    virtual void Save(TMemoryStream &stream, bool clearDirty) = 0;
+    virtual bool IsDirty() const = 0;
+};
+using IBSONDocumentPtr = TIntfPtr<IBSONDocument>;
+
+class TBSONDocument final : public IBSONDocument
+{
+public:
+    TBSONDocument() = default;
+    TBSONDocument(const TBSONDocument &) = delete;
+    TBSONDocument &operator=(const TBSONDocument &) = delete;
+
+    void AddRef() noexcept override { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release() noexcept override;
+
+    TVariant Get_Item(const QString &key) override;
+    void Set_Item(const QString &key, const TVariant &value) override;
+    TVariant ToPairArray() override;
+    void ClearValues() override;
+    void Load(TMemoryStream &stream) override;
+    void Save(TMemoryStream &stream, bool clearDirty) override;
+    bool IsDirty() const override { return FDirty; }
+
+private:
+    struct TElement
+    {
+        int32_t SortedSlot = 0;   // element index of the SortedSlot-th key in key order
+        uint32_t Generation = 0;  // load generation when the value was last set
+        QString Key;
+        QByteArray Utf8Key;       // as written to BSON; lets a reload match keys without decoding
+        TVariant Value;
+    };
+
+    ~TBSONDocument() = default;
+
+    // Finds key; on a miss records the insertion point in the sorted index.
+    bool Lookup(const QString &key);
+    // Index of the element holding key, appended when missing.
+    int32_t ElementFor(const QString &key, QByteArray utf8Key);
+    void Store(int32_t index, TVariant &&value);
+    void LoadNested(TMemoryStream &stream, int depth);
+    void SaveElements(TMemoryStream &stream, bool clearDirty);
+
+    std::atomic<int> FRefCount{0};
+    bool FDirty = false;
+    std::vector<TElement> FElements;  // Count is its size
+    uint32_t FLoadGeneration = 0;
+    int32_t FLastIndex = 0;
+    int32_t FLastSortedPos = 0;
+    bool FLastMatched = false;
+};
+
+IBSONDocumentPtr CreateBSONDocument();
+// The document a value holds; EConvertError when it holds none.
+IBSONDocumentPtr AsBSONDocument(const TVariant &value);
+// Builds a document from alternating keys and values; a value "[" opens an
+// embedded document under the preceding key and "]" closes it:
+// BuildBSONDocument({"find", "c", "filter", "[", "a", 1, "]"}).
+IBSONDocumentPtr BuildBSONDocument(const std::vector<TVariant> &items);
+inline IBSONDocumentPtr BuildBSONDocument(std::initializer_list<TVariant> items)
+{
+    return BuildBSONDocument(std::vector<TVariant>(items));
+}
+
+// Texts that stand for BSON types that have no variant kind of their own.
+extern const QString BSONJavaScriptPrefix; // U+FFF1 "bsonJavaScriptCode" U+FFF2
+extern const QString BSONRegExPrefix;      // U+FFF1 "bsonRegEx" U+FFF2
+// "ObjectID(\"" + 24 lower-case hex digits + "\")"
+QString ObjectIdText(const unsigned char bytes[12]);

@@ -1,0 +1,597 @@
+#include "bsonUtils.h"
+
+#include <QStringList>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// ---- reading JSON ----
+
+[[noreturn]] void RaiseNotInteger(const QString &text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+int HexDigit(ushort c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int StrToInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        RaiseNotInteger(text);
+    return value;
+}
+
+// Kinds an array of kind `arrayKind` takes without becoming an array of
+// Variant. JSON itself yields only SmallInt, Integer and Int64 of these.
+bool ArrayKindAccepts(TVarKind arrayKind, TVarKind kind)
+{
+    using namespace VarKind;
+    switch (arrayKind) {
+    case SmallInt: return kind == SmallInt || kind == ShortInt || kind == Byte;
+    case Integer: return kind == SmallInt || kind == Integer || kind == ShortInt || kind == Byte || kind == Word;
+    case Word: return kind == SmallInt || kind == Byte || kind == Word;
+    case LongWord: return kind == SmallInt || (kind >= ShortInt && kind <= LongWord);
+    case Int64: return kind == SmallInt || kind == Integer || (kind >= ShortInt && kind <= Int64);
+    default: return kind == arrayKind;
+    }
+}
+
+// An integer element stored with the kind of the array that holds it.
+TVariant AsKind(const TVariant &v, TVarKind kind)
+{
+    switch (kind) {
+    case VarKind::Integer: return TVariant(int32_t(v.AsInt64()));
+    case VarKind::Int64: return TVariant(v.AsInt64());
+    case VarKind::SmallInt: return TVariant::MakeSmallInt(int16_t(v.AsInt64()));
+    case VarKind::Word: return TVariant::MakeWord(uint16_t(v.AsInt64()));
+    case VarKind::LongWord: return TVariant::MakeLongWord(uint32_t(v.AsInt64()));
+    default: return v;
+    }
+}
+
+// Reads one JSON object. Objects and arrays open frames on a stack instead
+// of recursing, so a deeply nested text cannot exhaust the call stack.
+class TJsonReader
+{
+public:
+    explicit TJsonReader(const QString &text) : FText(text) {}
+    void Read(const IBSONDocumentPtr &root);
+
+private:
+    struct TFrame
+    {
+        bool IsArray = false;
+        IBSONDocumentPtr Doc;        // objects
+        std::vector<TVariant> Items; // arrays
+        TVarKind Kind = VarKind::Empty;
+        QString Key;                 // an array's key in its parent object
+        int Count = 0;
+    };
+
+    bool AtEnd() const { return FPos >= FText.size(); }
+    QChar Cur() const { return FText[FPos]; }
+    void SkipWhite()
+    {
+        while (!AtEnd() && Cur().unicode() <= 32)
+            ++FPos;
+    }
+    [[noreturn]] void Fail(const char *message) const;
+    [[noreturn]] void FailNotClosed() const;
+    void Expect(const char *word, const char *message);
+    QString ReadString();
+    QString ReadKey();
+    TVariant ReadNumber();
+    void ReadValue(const QString &key);
+    void Store(const QString &key, TVariant &&value);
+    void Push(TFrame &&frame);
+    void CloseArray();
+
+    const QString &FText;
+    qsizetype FPos = 0;
+    std::vector<TFrame> FStack;
+};
+
+void TJsonReader::Fail(const char *message) const
+{
+    // CR LF, (#position)"text before >>> char <<< text after"
+    const qsizetype pos = FPos + 1;
+    QString suffix = QStringLiteral("\r\n(#%1)\"").arg(pos);
+    suffix += pos <= 8 ? FText.left(FPos) : QStringLiteral("...") + FText.mid(FPos - 8, 8);
+    suffix += QStringLiteral(" >>> ") + FText.mid(FPos, 1) + QStringLiteral(" <<< ") + FText.mid(FPos + 1, 8) +
+              QLatin1Char('"');
+    throw EJsonDecodeException(QString::fromLatin1(message) + suffix);
+}
+
+void TJsonReader::FailNotClosed() const
+{
+    throw EJsonDecodeException(QStringLiteral("JSON with %1 objects or arrays not closed").arg(FStack.size()));
+}
+
+void TJsonReader::Expect(const char *word, const char *message)
+{
+    const QLatin1String w(word);
+    if (QStringView(FText).mid(FPos, w.size()) != w)
+        Fail(message);
+    FPos += w.size();
+}
+
+void TJsonReader::Read(const IBSONDocumentPtr &root)
+{
+    SkipWhite();
+    if (AtEnd() || Cur() != QLatin1Char('{'))
+        Fail("JSON doesn't define an object, \"{\" expected.");
+    ++FPos;
+    TFrame top;
+    top.Doc = root;
+    Push(std::move(top));
+    while (!FStack.empty()) {
+        SkipWhite();
+        if (AtEnd())
+            FailNotClosed();
+        TFrame &frame = FStack.back();
+        const QChar c = Cur();
+        if (c == QLatin1Char(frame.IsArray ? ']' : '}')) {
+            ++FPos;
+            if (frame.IsArray)
+                CloseArray();
+            else
+                FStack.pop_back();
+            continue;
+        }
+        if (frame.Count > 0) {
+            if (c != QLatin1Char(','))
+                Fail("JSON element not delimited by comma");
+            ++FPos;
+            SkipWhite();
+            if (AtEnd())
+                FailNotClosed();
+        }
+        ++frame.Count;
+        QString key;
+        if (!frame.IsArray) {
+            key = ReadKey();
+            SkipWhite();
+            if (AtEnd() || Cur() != QLatin1Char(':'))
+                Fail("JSON key, value not separated by colon");
+            ++FPos;
+            SkipWhite();
+            if (AtEnd())
+                FailNotClosed();
+        }
+        ReadValue(key); // may push a frame; `frame` is not used after this
+    }
+    SkipWhite();
+    if (!AtEnd())
+        throw EJsonDecodeException(QStringLiteral("JSON with unexpected data past end #%1").arg(FPos + 1));
+}
+
+void TJsonReader::Push(TFrame &&frame)
+{
+    if (int(FStack.size()) >= MaxBSONNestingDepth)
+        Fail("JSON nesting too deep");
+    FStack.push_back(std::move(frame));
+}
+
+QString TJsonReader::ReadKey()
+{
+    if (Cur() == QLatin1Char('"'))
+        return ReadString();
+    // Unquoted, as the shell allows: everything printable up to ':' or '"'.
+    const qsizetype start = FPos;
+    while (!AtEnd() && Cur().unicode() > 32 && Cur() != QLatin1Char(':') && Cur() != QLatin1Char('"'))
+        ++FPos;
+    return FText.mid(start, FPos - start);
+}
+
+QString TJsonReader::ReadString()
+{
+    ++FPos; // the opening quote
+    QString out;
+    for (;;) {
+        const qsizetype start = FPos;
+        while (!AtEnd() && Cur() != QLatin1Char('"') && Cur() != QLatin1Char('\\'))
+            ++FPos;
+        out += QStringView(FText).mid(start, FPos - start);
+        if (AtEnd())
+            FailNotClosed();
+        if (Cur() == QLatin1Char('"')) {
+            ++FPos;
+            return out;
+        }
+        ++FPos; // the backslash
+        if (AtEnd())
+            FailNotClosed();
+        switch (Cur().unicode()) {
+        case '"': out += QLatin1Char('"'); break;
+        case '/': out += QLatin1Char('/'); break;
+        case '\\': out += QLatin1Char('\\'); break;
+        case 'b': out += QLatin1Char('\b'); break;
+        case 'f': out += QLatin1Char('\f'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'u': {
+            ushort code = 0;
+            for (int i = 0; i < 4; ++i) {
+                ++FPos;
+                const int digit = AtEnd() ? -1 : HexDigit(Cur().unicode());
+                if (digit < 0)
+                    Fail("JSON Invalid espace sequence");
+                code = ushort(code * 16 + digit);
+            }
+            out += QChar(code);
+            break;
+        }
+        default: Fail("JSON Unknown escape sequence");
+        }
+        ++FPos;
+    }
+}
+
+TVariant TJsonReader::ReadNumber()
+{
+    const qsizetype start = FPos;
+    const bool negative = Cur() == QLatin1Char('-');
+    if (negative)
+        ++FPos;
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    while (!AtEnd() && Cur().isDigit() && Cur().unicode() < 128) {
+        const uint64_t digit = uint64_t(Cur().unicode() - '0');
+        if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+        ++FPos;
+    }
+    const uint64_t int64Limit = negative ? uint64_t(1) << 63 : uint64_t(std::numeric_limits<int64_t>::max());
+    const bool fraction = !AtEnd() && (Cur() == QLatin1Char('.') || Cur() == QLatin1Char('e') || Cur() == QLatin1Char('E'));
+    if (fraction || overflow || magnitude > int64Limit) {
+        // Beyond 64 bits a whole number is kept as a double rather than
+        // silently wrapped.
+        static const QString numberChars = QStringLiteral("0123456789+-.eE");
+        while (!AtEnd() && numberChars.contains(Cur()))
+            ++FPos;
+        const QString token = FText.mid(start, FPos - start);
+        bool ok = false;
+        const double value = token.toDouble(&ok); // always the C locale
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(token));
+        return TVariant(value);
+    }
+    if (magnitude <= uint64_t(std::numeric_limits<int32_t>::max())) {
+        const int32_t value = negative ? -int32_t(magnitude) : int32_t(magnitude);
+        return value >= 0 && value <= 127 ? TVariant::MakeSmallInt(int16_t(value)) : TVariant(value);
+    }
+    return TVariant(negative ? int64_t(0 - magnitude) : int64_t(magnitude));
+}
+
+void TJsonReader::ReadValue(const QString &key)
+{
+    const QChar c = Cur();
+    switch (c.unicode()) {
+    case '"':
+        Store(key, TVariant(ReadString()));
+        return;
+    case 't':
+        Expect("true", "JSON true misspelled");
+        Store(key, TVariant(true));
+        return;
+    case 'f':
+        Expect("false", "JSON false misspelled");
+        Store(key, TVariant(false));
+        return;
+    case 'n':
+        if (FPos + 1 < FText.size() && FText[FPos + 1] == QLatin1Char('e')) {
+            Expect("new Date(", "JSON Date misspelled");
+            const qsizetype close = FText.indexOf(QLatin1Char(')'), FPos);
+            if (close < 0)
+                FailNotClosed();
+            const QString args = FText.mid(FPos, close - FPos);
+            FPos = close + 1;
+            Store(key, TVariant::MakeDate(ParseNewDateText(args)));
+        } else {
+            Expect("null", "JSON null misspelled");
+            Store(key, TVariant::MakeNull());
+        }
+        return;
+    case 'I': {
+        Expect("ISODate(\"", "JSON ISODate misspelled");
+        const qsizetype quote = FText.indexOf(QLatin1Char('"'), FPos);
+        if (quote < 0)
+            FailNotClosed();
+        const QString inner = FText.mid(FPos, quote - FPos);
+        FPos = quote;
+        Expect("\")", "JSON ISODate misspelled");
+        Store(key, TVariant::MakeDate(ParseIsoDateText(QStringLiteral("ISODate(\"") + inner + QStringLiteral("\")"))));
+        return;
+    }
+    case '{': {
+        ++FPos;
+        TFrame frame;
+        IBSONDocument *existing = nullptr;
+        if (!FStack.back().IsArray) {
+            // A repeated key merges into the document already there.
+            const TVariant old = FStack.back().Doc->Get_Item(key);
+            if (old.IsInterface() && old.AsInterface())
+                existing = dynamic_cast<IBSONDocument *>(old.AsInterface());
+        }
+        if (existing) {
+            frame.Doc = IBSONDocumentPtr(existing);
+        } else {
+            frame.Doc = CreateBSONDocument();
+            Store(key, TVariant(frame.Doc));
+        }
+        Push(std::move(frame));
+        return;
+    }
+    case '[': {
+        ++FPos;
+        TFrame frame;
+        frame.IsArray = true;
+        frame.Key = key;
+        Push(std::move(frame));
+        return;
+    }
+    default:
+        if (c == QLatin1Char('-') || (c.isDigit() && c.unicode() < 128)) {
+            Store(key, ReadNumber());
+            return;
+        }
+        Fail("JSON Unrecognized value type");
+    }
+}
+
+void TJsonReader::Store(const QString &key, TVariant &&value)
+{
+    TFrame &frame = FStack.back();
+    if (!frame.IsArray) {
+        frame.Doc->Set_Item(key, value);
+        return;
+    }
+    // Nested arrays cannot name an array kind as element kind: Variant.
+    const TVarKind kind = value.IsArray() ? TVarKind(VarKind::Variant) : value.Kind();
+    if (frame.Items.empty())
+        frame.Kind = kind;
+    else if (frame.Kind != VarKind::Variant && !ArrayKindAccepts(frame.Kind, kind))
+        frame.Kind = VarKind::Variant;
+    frame.Items.push_back(std::move(value));
+}
+
+void TJsonReader::CloseArray()
+{
+    TFrame frame = std::move(FStack.back());
+    FStack.pop_back();
+    const TVarKind kind = frame.Items.empty() ? TVarKind(VarKind::Variant) : frame.Kind;
+    if (kind != VarKind::Variant)
+        for (TVariant &item : frame.Items)
+            if (item.Kind() != kind)
+                item = AsKind(item, kind);
+    Store(frame.Key, MakeVarArray(kind, std::move(frame.Items)));
+}
+
+// ---- writing JSON ----
+
+void AppendEscaped(QString &out, const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += QLatin1Char('"');
+    for (const QChar ch : text) {
+        const ushort c = ch.unicode();
+        switch (c) {
+        case 8: out += QLatin1String("\\b"); break;
+        case 9: out += QLatin1String("\\t"); break;
+        case 10: out += QLatin1String("\\n"); break;
+        case 12: out += QLatin1String("\\f"); break;
+        case 13: out += QLatin1String("\\r"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case '/': out += QLatin1String("\\/"); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        default:
+            if (c < 32) {
+                out += QLatin1String("\\u00");
+                out += QLatin1Char(hex[c >> 4]);
+                out += QLatin1Char(hex[c & 15]);
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+class TJsonWriter
+{
+public:
+    void WriteDocument(IBSONDocument &doc);
+    QString Result() { return std::move(FOut); }
+
+private:
+    void WriteValue(const TVariant &v);
+    [[noreturn]] void Fail(const QString &message) const;
+
+    // One entry per open level: a member's key, or an array index when Key
+    // is null. The error text is only built when needed.
+    struct TLevel
+    {
+        const QString *Key;
+        int Index;
+    };
+    QString FOut;
+    std::vector<TLevel> FPath;
+};
+
+void TJsonWriter::Fail(const QString &message) const
+{
+    QString text = message;
+    for (const TLevel &level : FPath)
+        text += level.Key ? QStringLiteral(" \"") + *level.Key + QLatin1Char('"') : QStringLiteral(" #%1").arg(level.Index);
+    throw EJsonEncodeException(text);
+}
+
+void TJsonWriter::WriteDocument(IBSONDocument &doc)
+{
+    const TVariant pairs = doc.ToPairArray();
+    const std::vector<TVariant> &items = pairs.AsArray().Items();
+    FOut += QLatin1Char('{');
+    for (size_t i = 0; i + 1 < items.size(); i += 2) {
+        if (i > 0)
+            FOut += QLatin1Char(',');
+        AppendEscaped(FOut, items[i].AsString());
+        FOut += QLatin1Char(':');
+        FPath.push_back({&items[i].AsString(), 0});
+        WriteValue(items[i + 1]);
+        FPath.pop_back();
+    }
+    FOut += QLatin1Char('}');
+}
+
+void TJsonWriter::WriteValue(const TVariant &v)
+{
+    const TVarKind kind = v.Kind();
+    if (kind & VarKind::ByRef)
+        Fail(QStringLiteral("VarByRef: not implemented"));
+    if (v.IsArray()) {
+        const TVarArray *array = v.ArrayRef().get();
+        if (!array || array->DimCount() != 1)
+            Fail(QStringLiteral("VarArray: multi-dimensional arrays not supported"));
+        FOut += QLatin1Char('[');
+        for (int i = 0; i < array->Count(); ++i) {
+            if (i > 0)
+                FOut += QLatin1Char(',');
+            FPath.push_back({nullptr, i});
+            WriteValue(array->Item(i));
+            FPath.pop_back();
+        }
+        FOut += QLatin1Char(']');
+        return;
+    }
+    switch (kind) {
+    case VarKind::Null: FOut += QLatin1String("null"); return;
+    case VarKind::SmallInt:
+    case VarKind::Integer:
+    case VarKind::ShortInt:
+    case VarKind::Byte:
+    case VarKind::Word:
+    case VarKind::LongWord:
+    case VarKind::Int64: FOut += QString::number(v.AsInt64()); return;
+    case VarKind::Single:
+    case VarKind::Double:
+    case VarKind::Currency: FOut += FormatGeneralFloat(v.ToDouble(), QLatin1Char('.')); return;
+    case VarKind::Date: {
+        const MongoDate::TParts p = MongoDate::Decode(v.AsDouble());
+        FOut += QString::asprintf("\"%04d-%02d-%02dT%02d:%02d:%02d.%03d\"", p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                                  p.Second, p.Millisecond);
+        return;
+    }
+    case VarKind::Boolean: FOut += v.AsBoolean() ? QLatin1String("true") : QLatin1String("false"); return;
+    case VarKind::String: AppendEscaped(FOut, v.AsString()); return;
+    case VarKind::Dispatch:
+    case VarKind::Unknown: {
+        if (!v.AsInterface()) {
+            FOut += QLatin1String("null");
+            return;
+        }
+        auto *doc = dynamic_cast<IBSONDocument *>(v.AsInterface());
+        if (!doc)
+            Fail(QStringLiteral("No supported interface found on object"));
+        WriteDocument(*doc);
+        return;
+    }
+    default:
+        Fail(QStringLiteral("Unsupported variant type ") +
+             QStringLiteral("%1").arg(kind, 4, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
+} // namespace
+
+void JsonToBson(const QString &text, const IBSONDocumentPtr &doc) { TJsonReader(text).Read(doc); }
+
+IBSONDocumentPtr JsonToBson(const QString &text)
+{
+    IBSONDocumentPtr doc = CreateBSONDocument();
+    JsonToBson(text, doc);
+    return doc;
+}
+
+QString BsonToJson(const IBSONDocumentPtr &doc)
+{
+    TJsonWriter writer;
+    writer.WriteDocument(*doc);
+    return writer.Result();
+}
+
+QString DocumentArrayToJson(const TVariant &documents)
+{
+    QString out = QStringLiteral("[");
+    const TVarArray &array = documents.AsArray();
+    for (int i = 0; i < array.Count(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += BsonToJson(AsBSONDocument(array.Item(i)));
+    }
+    out += QLatin1Char(']');
+    return out;
+}
+
+// ---- shell date texts ----
+
+double ParseIsoDateText(const QString &text)
+{
+    const QString terminator = text.contains(QLatin1String("Z\")")) ? QStringLiteral("Z\")")
+                               : text.contains(QLatin1Char('+'))    ? QStringLiteral("+")
+                                                                    : QStringLiteral("\")");
+    const QString opening = QStringLiteral("ISODate(\"");
+    qsizetype start = text.indexOf(opening);
+    start = start < 0 ? 0 : start + opening.size();
+    qsizetype end = text.indexOf(terminator, start);
+    if (end < 0)
+        end = text.size();
+    const QString inner = text.mid(start, end - start);
+
+    MongoDate::TParts parts;
+    parts.Year = StrToInt(inner.mid(0, 4));
+    parts.Month = StrToInt(inner.mid(5, 2));
+    parts.Day = StrToInt(inner.mid(8, 2));
+    if (text.contains(QLatin1Char('T'))) {
+        auto orZero = [&](qsizetype from) {
+            bool ok = false;
+            const int v = inner.mid(from, 2).toInt(&ok);
+            return ok ? v : 0;
+        };
+        parts.Hour = orZero(11);
+        parts.Minute = orZero(14);
+        parts.Second = orZero(17);
+        if (text.contains(QLatin1Char('.'))) {
+            // ".6" means 600 ms: the fraction is padded to three digits.
+            const QString fraction = inner.mid(20, 3);
+            parts.Millisecond = StrToInt(fraction.leftJustified(3, QLatin1Char('0')));
+        }
+    }
+    return MongoDate::Encode(parts);
+}
+
+double ParseNewDateText(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        RaiseNotInteger(text);
+    MongoDate::TParts date;
+    date.Year = StrToInt(parts[0]);
+    date.Month = StrToInt(parts[1]);
+    date.Day = StrToInt(parts[2]);
+    return MongoDate::Encode(date);
+}

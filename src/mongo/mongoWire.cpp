@@ -1,0 +1,401 @@
+#include "mongoWire.h"
+
+#include "simpleSock.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int64_t InitialBufferSize = 65536;
+constexpr int64_t ReceivePiece = 65536;  // replies are read in pieces of at most this
+constexpr int64_t HeaderSize = 16;
+constexpr int64_t ReplyDocumentsStart = 36;  // OP_REPLY: header, flags, cursor id, starting from, count
+constexpr int32_t FlagCursorNotFound = 1;
+constexpr int32_t FlagQueryFailure = 2;
+
+const QString CommandCollection = QStringLiteral("$cmd");
+
+// The fixed fields of an OP_REPLY in a buffer that holds a whole message.
+struct TReplyHeader
+{
+    int32_t Flags = 0;
+    int64_t CursorId = 0;
+    int32_t NumberReturned = 0;
+};
+
+TReplyHeader ParseReply(const TMemoryStream &buffer)
+{
+    if (buffer.Size() < ReplyDocumentsStart)
+        throw EMongoException(QStringLiteral("MongoWire: invalid response"));
+    const char *p = buffer.Data();
+    TReplyHeader h;
+    h.Flags = qFromLittleEndian<int32_t>(p + 16);
+    h.CursorId = qFromLittleEndian<int64_t>(p + 20);
+    h.NumberReturned = qFromLittleEndian<int32_t>(p + 32);
+    if (h.NumberReturned < 0)
+        throw EMongoException(QStringLiteral("MongoWire: invalid response"));
+    return h;
+}
+
+QString FirstKey(const IBSONDocumentPtr &doc)
+{
+    const TVariant pairs = doc->ToPairArray();
+    const auto &items = pairs.AsArray().Items();
+    return items.empty() ? QString() : items[0].ToString();
+}
+
+} // namespace
+
+// ---- TMongoWire ----
+
+TMongoWire::TMongoWire(const QString &databaseName)
+    : FSocket(std::make_unique<TTcpSocket>()), FBuffer(InitialBufferSize), FDatabaseName(databaseName)
+{
+}
+
+TMongoWire::~TMongoWire() = default;
+
+void TMongoWire::Open(const QString &host, uint16_t port)
+{
+    FSocket->Disconnect();
+    auto socket = std::make_unique<TTcpSocket>();
+    socket->Connect(host.toLocal8Bit(), port);
+    if (!socket->Connected())
+        throw EMongoConnectFailed(QStringLiteral("MongoWire: failed to connect to \"%1:%2\"").arg(host).arg(port));
+    socket->SetNoDelay();
+    Attach(std::move(socket));
+}
+
+void TMongoWire::Attach(std::unique_ptr<IByteChannel> channel)
+{
+    FSocket = std::move(channel);
+    std::lock_guard lock(FPendingLock);
+    FPending.clear(); // nothing sent on an earlier connection can be answered now
+}
+
+bool TMongoWire::Connected() const { return FSocket && FSocket->Connected(); }
+
+void TMongoWire::Fail(const QString &message)
+{
+    // The stream is out of step with the message boundaries now; going on
+    // would read garbage as replies.
+    FSocket->Disconnect();
+    throw EMongoException(message);
+}
+
+void TMongoWire::BeginMessage(int32_t opCode, int32_t flags, const QString &collection)
+{
+    if (!Connected())
+        throw EMongoNotConnected(QStringLiteral("MongoWire: not connected"));
+    // messageLength and requestID are filled in by SendMessage.
+    char header[20] = {};
+    qToLittleEndian<int32_t>(opCode, header + 12);
+    qToLittleEndian<int32_t>(flags, header + 16);
+    FBuffer.Clear();
+    FBuffer.Write(header, sizeof header);
+    if (opCode != MongoOp::KillCursors) {
+        const QByteArray name = (FDatabaseName + QLatin1Char('.') + collection).toUtf8();
+        FBuffer.Write(name.constData(), name.size() + 1); // with the NUL
+    }
+}
+
+void TMongoWire::WriteInt32(int32_t value)
+{
+    char b[4];
+    qToLittleEndian(value, b);
+    FBuffer.Write(b, 4);
+}
+
+void TMongoWire::WriteInt64(int64_t value)
+{
+    char b[8];
+    qToLittleEndian(value, b);
+    FBuffer.Write(b, 8);
+}
+
+void TMongoWire::WriteDocument(const IBSONDocumentPtr &doc)
+{
+    static const char EmptyDocument[5] = {5, 0, 0, 0, 0};
+    if (doc)
+        doc->Save(FBuffer, false);
+    else
+        FBuffer.Write(EmptyDocument, sizeof EmptyDocument);
+}
+
+int32_t TMongoWire::SendMessage(TMemoryStream *replyBuffer)
+{
+    const int32_t id = FNextRequestId;
+    FNextRequestId = id == std::numeric_limits<int32_t>::max() ? 1 : id + 1;
+    if (replyBuffer) {
+        std::lock_guard lock(FPendingLock);
+        auto slot = std::find_if(FPending.begin(), FPending.end(), [](const TPending &p) { return p.RequestId == 0; });
+        if (slot == FPending.end()) {
+            if (FPending.size() == FPending.capacity())
+                FPending.reserve(FPending.size() + 4);
+            slot = FPending.insert(FPending.end(), TPending());
+        }
+        *slot = {id, replyBuffer};
+    }
+    const int64_t length = FBuffer.Position();
+    qToLittleEndian<int32_t>(int32_t(length), FBuffer.Data());
+    qToLittleEndian<int32_t>(id, FBuffer.Data() + 4);
+    try {
+        // A blocking send may still stop short (a signal); a partial message
+        // would leave the server reading the next one out of step.
+        for (int64_t sent = 0; sent < length;)
+            sent += FSocket->SendBuf(FBuffer.Data() + sent, length - sent);
+    } catch (...) {
+        ForgetPending(id);
+        throw;
+    }
+    return id;
+}
+
+void TMongoWire::ForgetPending(int32_t requestId) noexcept
+{
+    std::lock_guard lock(FPendingLock);
+    for (TPending &p : FPending)
+        if (p.RequestId == requestId)
+            p = TPending();
+}
+
+void TMongoWire::ReceiveExact(char *dest, int64_t count, const char *abortMessage)
+{
+    while (count > 0) {
+        const int64_t n = FSocket->ReceiveBuf(dest, std::min(count, ReceivePiece));
+        if (n <= 0)
+            Fail(QString::fromLatin1(abortMessage));
+        dest += n;
+        count -= n;
+    }
+}
+
+void TMongoWire::ReadMsg(int32_t requestId)
+{
+    std::lock_guard readLock(FReadLock);
+    {
+        std::lock_guard lock(FPendingLock);
+        auto own = std::find_if(FPending.begin(), FPending.end(),
+                                [&](const TPending &p) { return p.RequestId == requestId; });
+        if (own == FPending.end())
+            throw EMongoException(QStringLiteral("MongoWire: ReadMsg called on not queued requestID"));
+        if (!own->Reply) { // another reader received it for us
+            *own = TPending();
+            return;
+        }
+    }
+    try {
+        for (;;) {
+            char header[12];
+            ReceiveExact(header, sizeof header, "MongoWire: invalid response");
+            const int32_t length = qFromLittleEndian<int32_t>(header);
+            const int32_t responseTo = qFromLittleEndian<int32_t>(header + 8);
+            if (length < HeaderSize || length > MaxMongoMessageSize)
+                Fail(QStringLiteral("MongoWire: invalid message length %1").arg(length));
+
+            TMemoryStream *target = nullptr;
+            {
+                std::lock_guard lock(FPendingLock);
+                for (const TPending &p : FPending)
+                    if (p.RequestId == responseTo && responseTo != 0)
+                        target = p.Reply;
+            }
+            if (!target) {
+                std::vector<char> discard(size_t(std::min<int64_t>(length - 12, ReceivePiece)));
+                for (int64_t left = length - 12; left > 0;) {
+                    const int64_t n = std::min<int64_t>(left, int64_t(discard.size()));
+                    ReceiveExact(discard.data(), n, "MongoWire: response aborted");
+                    left -= n;
+                }
+                throw EMongoTransferError(QStringLiteral("MongoWire: unexpected response, requestID:%1").arg(responseTo));
+            }
+
+            target->SetSize(length);
+            std::memcpy(target->Data(), header, sizeof header);
+            ReceiveExact(target->Data() + sizeof header, length - int64_t(sizeof header), "MongoWire: response aborted");
+            target->SetPosition(std::min<int64_t>(ReplyDocumentsStart, length));
+            {
+                std::lock_guard lock(FPendingLock);
+                for (TPending &p : FPending) {
+                    if (p.RequestId == responseTo) {
+                        p.Reply = nullptr;
+                        if (responseTo == requestId)
+                            p.RequestId = 0;
+                    }
+                }
+            }
+            if (responseTo == requestId)
+                return;
+        }
+    } catch (...) {
+        ForgetPending(requestId);
+        throw;
+    }
+}
+
+IBSONDocumentPtr TMongoWire::GetReply(const QString &collection, const IBSONDocumentPtr &query,
+                                      const IBSONDocumentPtr &fields, bool asCommand)
+{
+    std::lock_guard lock(FWriteLock); // the reply lands in the shared buffer
+    try {
+        BeginMessage(MongoOp::Query, 0, collection);
+        WriteInt32(0); // numberToSkip
+        WriteInt32(1); // numberToReturn
+        WriteDocument(query);
+        if (fields)
+            WriteDocument(fields);
+    } catch (const EMongoException &) {
+        throw;
+    } catch (const Exception &) {
+        if (asCommand)
+            throw EMongoCommandError(QStringLiteral("Command failed"));
+        throw;
+    }
+    ReadMsg(SendMessage(&FBuffer));
+
+    const TReplyHeader reply = ParseReply(FBuffer);
+    if (reply.Flags & FlagCursorNotFound)
+        throw EMongoQueryError(QStringLiteral("MongoWire.Get: cursor not found"));
+    if (reply.NumberReturned == 0)
+        throw EMongoQueryError(QStringLiteral("MongoWire.Get: no documents returned"));
+    IBSONDocumentPtr doc = CreateBSONDocument();
+    FBuffer.SetPosition(ReplyDocumentsStart);
+    doc->Load(FBuffer);
+    if (reply.Flags & FlagQueryFailure)
+        throw EMongoQueryError(QStringLiteral("MongoWire.Get: ") + doc->Get_Item(QStringLiteral("$err")).ToString());
+    return doc;
+}
+
+IBSONDocumentPtr TMongoWire::Get(const QString &collection, const IBSONDocumentPtr &query,
+                                 const IBSONDocumentPtr &fields)
+{
+    return GetReply(collection, query, fields, false);
+}
+
+IBSONDocumentPtr TMongoWire::RunCommand(const IBSONDocumentPtr &command)
+{
+    IBSONDocumentPtr reply = GetReply(CommandCollection, command, IBSONDocumentPtr(), true);
+    if (!reply->Get_Item(QStringLiteral("ok")).NumberEquals(1)) {
+        const QString name = command ? FirstKey(command) : QString();
+        const TVariant errmsg = reply->Get_Item(QStringLiteral("errmsg"));
+        if (errmsg.IsNull())
+            throw EMongoCommandError(QStringLiteral("Unspecified error with \"%1\"").arg(name));
+        throw EMongoCommandError(QStringLiteral("Command \"%1\" failed: ").arg(name) + errmsg.ToString());
+    }
+    return reply;
+}
+
+int32_t TMongoWire::Count(const QString &collection)
+{
+    return RunCommand(BuildBSONDocument({"count", collection}))->Get_Item(QStringLiteral("n")).ToInt32();
+}
+
+bool TMongoWire::Ping()
+{
+    const QString saved = FDatabaseName;
+    FDatabaseName = QStringLiteral("admin");
+    bool ok = false;
+    try {
+        ok = Get(CommandCollection, BuildBSONDocument({"ping", 1}))->Get_Item(QStringLiteral("ok")).NumberEquals(1);
+    } catch (...) {
+        ok = false;
+    }
+    FDatabaseName = saved;
+    return ok;
+}
+
+// ---- TMongoWireQuery ----
+
+TMongoWireQuery::TMongoWireQuery(TMongoWire &owner) : FOwner(owner), FReplyBuffer(InitialBufferSize) {}
+
+TMongoWireQuery::~TMongoWireQuery()
+{
+    try {
+        KillCursor();
+    } catch (...) {
+        // The connection is gone or failing; the server drops the cursor on its own.
+    }
+}
+
+void TMongoWireQuery::Query(const QString &collection, const IBSONDocumentPtr &query, int32_t flags,
+                            const IBSONDocumentPtr &fields)
+{
+    KillCursor();
+    int32_t id;
+    {
+        std::lock_guard lock(FOwner.FWriteLock);
+        FOwner.BeginMessage(MongoOp::Query, flags, collection);
+        FOwner.WriteInt32(FNumberToSkip);
+        FOwner.WriteInt32(FNumberToReturn);
+        FOwner.WriteDocument(query);
+        if (fields)
+            FOwner.WriteDocument(fields);
+        id = FOwner.SendMessage(&FReplyBuffer);
+    }
+    ReadReply(id);
+    FCollection = collection;
+}
+
+void TMongoWireQuery::ReadReply(int32_t requestId)
+{
+    FOwner.ReadMsg(requestId);
+    const TReplyHeader reply = ParseReply(FReplyBuffer);
+    FCursorId = reply.CursorId;
+    FNumberReturned = reply.NumberReturned;
+    FBatchIndex = 0;
+    if (reply.Flags & FlagCursorNotFound)
+        throw EMongoQueryError(QStringLiteral("MongoWire.Query: cursor not found"));
+    if (reply.Flags & FlagQueryFailure) {
+        FNumberReturned = 0;
+        QString message;
+        if (FReplyBuffer.Size() > ReplyDocumentsStart) {
+            IBSONDocumentPtr doc = CreateBSONDocument();
+            FReplyBuffer.SetPosition(ReplyDocumentsStart);
+            doc->Load(FReplyBuffer);
+            message = doc->Get_Item(QStringLiteral("$err")).ToString();
+        }
+        throw EMongoQueryError(QStringLiteral("MongoWire.Query: ") + message);
+    }
+}
+
+bool TMongoWireQuery::Next(const IBSONDocumentPtr &doc)
+{
+    if (!doc)
+        throw EMongoException(QStringLiteral("MongoWireQuery.Next: Doc required"));
+    if (FBatchIndex >= FNumberReturned) {
+        if (FCursorId == 0)
+            return false;
+        int32_t id;
+        {
+            std::lock_guard lock(FOwner.FWriteLock);
+            FOwner.BeginMessage(MongoOp::GetMore, 0, FCollection);
+            FOwner.WriteInt32(FNumberToReturn);
+            FOwner.WriteInt64(FCursorId);
+            id = FOwner.SendMessage(&FReplyBuffer);
+        }
+        ReadReply(id);
+        if (FNumberReturned == 0)
+            return false;
+    }
+    ++FNumberToSkip;
+    ++FBatchIndex;
+    doc->ClearValues();
+    doc->Load(FReplyBuffer);
+    return true;
+}
+
+void TMongoWireQuery::KillCursor()
+{
+    if (FCursorId == 0)
+        return;
+    // Forgotten first: if the kill cannot be sent the connection is broken
+    // and the server drops the cursor with it.
+    const int64_t cursorId = std::exchange(FCursorId, 0);
+    std::lock_guard lock(FOwner.FWriteLock);
+    FOwner.BeginMessage(MongoOp::KillCursors, 0, QString());
+    FOwner.WriteInt32(1);
+    FOwner.WriteInt64(cursorId);
+    FOwner.SendMessage(nullptr);
+}

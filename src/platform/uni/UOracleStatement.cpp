@@ -1,0 +1,362 @@
+#include "UOracleStatement.h"
+
+#include "UOracleUniProvider.h"
+#include "UUniError.h"
+#include "UUniParam.h"
+#include "UUtf8.h"
+
+#include <cstring>
+
+namespace {
+
+// OCI takes VARCHAR2 binds up to this many bytes; longer texts go as LONG,
+// which Oracle converts for CLOB columns.
+constexpr int KMaxTextBind = 32767;
+// LONG and LONG RAW columns are read up to this many bytes.
+constexpr int KLongFetchSize = 65535;
+constexpr ub4 KPrefetchRows = 200;
+
+} // namespace
+
+TOracleStatement::~TOracleStatement()
+{
+    Unprepare();
+}
+
+void TOracleStatement::Prepare(const TParsedSql &sql, bool /*reusable: OCI caches every statement*/)
+{
+    Unprepare();
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    const QByteArray text = sql.Sql.toUtf8();
+    OCIStmt *statement = nullptr;
+    api.Check(api.StmtPrepare2(FProvider.ServiceContext(), &statement, error,
+                               reinterpret_cast<const OraText *>(text.constData()), static_cast<ub4>(text.size()),
+                               nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT),
+              error, "OCIStmtPrepare2");
+    FStatement = TOciStatement(statement, TOciStatementRelease{&api, error});
+    api.Check(api.AttrGet(statement, OCI_HTYPE_STMT, &FStatementType, nullptr, OCI_ATTR_STMT_TYPE, error), error,
+              "OCIAttrGet(statement type)");
+    if (FStatementType == OCI_STMT_SELECT) {
+        ub4 prefetch = KPrefetchRows;
+        api.Check(api.AttrSet(statement, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, error), error,
+                  "OCIAttrSet(prefetch rows)");
+    }
+    FBinds.resize(sql.ParamNames.size());
+    for (qsizetype i = 0; i < sql.ParamNames.size(); ++i)
+        FBinds[i].Placeholder = ':' + sql.ParamNames[i].toUtf8();
+}
+
+void TOracleStatement::Unprepare() noexcept
+{
+    FDefines.clear();
+    FColumns.clear();
+    FBinds.clear();
+    FStatement.reset();
+    FStatementType = 0;
+}
+
+void TOracleStatement::BindValue(TBind &bind, const TUniParam &param)
+{
+    ub2 type = SQLT_CHR;
+    const void *data = nullptr;
+    sb4 size = 0;
+    bind.Indicator = 0;
+    switch (param.Kind()) {
+    case TParamValueKind::Null:
+        bind.Indicator = -1;
+        if (bind.Handle)
+            return; // the old bind stays; only the indicator says NULL
+        data = &bind.Integer;
+        size = 1;
+        break;
+    case TParamValueKind::Integer:
+        bind.Integer = param.Int();
+        type = SQLT_INT;
+        data = &bind.Integer;
+        size = sizeof bind.Integer;
+        break;
+    case TParamValueKind::Float:
+        bind.Float = param.Float();
+        type = SQLT_FLT;
+        data = &bind.Float;
+        size = sizeof bind.Float;
+        break;
+    case TParamValueKind::Binary:
+        bind.Bytes = param.Bytes(); // shares the parameter's bytes
+        type = SQLT_LBI;
+        data = bind.Bytes.constData();
+        size = static_cast<sb4>(bind.Bytes.size());
+        break;
+    default: // texts, decimals and dates travel as text
+        if (param.Kind() == TParamValueKind::Text || param.Kind() == TParamValueKind::Decimal
+            || param.Kind() == TParamValueKind::LongText)
+            EncodeUtf8Into(param.Text(), bind.Text);
+        else
+            param.WriteDateText(bind.Text, true);
+        data = bind.Text.constData();
+        if (param.Kind() == TParamValueKind::LongText || bind.Text.size() > KMaxTextBind) {
+            type = SQLT_LNG;
+            size = static_cast<sb4>(bind.Text.size());
+        } else {
+            // Claim the whole buffer so that shorter and longer texts of later
+            // rows reuse this bind; the length goes in Length.
+            bind.Length = static_cast<ub2>(bind.Text.size());
+            size = static_cast<sb4>(std::min<qsizetype>(std::max<qsizetype>(bind.Text.capacity(), 1), KMaxTextBind));
+        }
+        break;
+    }
+    if (bind.Handle && type == bind.DataType && data == bind.Data && size == bind.Size)
+        return;
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    api.Check(api.BindByName(FStatement.get(), &bind.Handle, error,
+                             reinterpret_cast<const OraText *>(bind.Placeholder.constData()),
+                             static_cast<sb4>(bind.Placeholder.size()), const_cast<void *>(data), size, type,
+                             &bind.Indicator, type == SQLT_CHR ? &bind.Length : nullptr, nullptr, 0, nullptr,
+                             OCI_DEFAULT),
+              error, "OCIBindByName");
+    bind.DataType = type;
+    bind.Data = data;
+    bind.Size = size;
+}
+
+bool TOracleStatement::Execute(const std::vector<std::unique_ptr<TUniParam>> &params)
+{
+    if (!FStatement)
+        throw EUniError(QStringLiteral("The statement is not prepared."));
+    for (size_t i = 0; i < FBinds.size() && i < params.size(); ++i)
+        BindValue(FBinds[i], *params[i]);
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    const bool isSelect = FStatementType == OCI_STMT_SELECT;
+    const ub4 mode = isSelect || FProvider.InTransaction() ? OCI_DEFAULT : OCI_COMMIT_ON_SUCCESS;
+    api.Check(api.StmtExecute(FProvider.ServiceContext(), FStatement.get(), error, isSelect ? 0 : 1, 0, nullptr,
+                              nullptr, mode),
+              error, "OCIStmtExecute");
+    ub4 rows = 0;
+    api.Check(api.AttrGet(FStatement.get(), OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, error), error,
+              "OCIAttrGet(row count)");
+    FRowsAffected = isSelect ? 0 : rows;
+    if (isSelect && FDefines.empty())
+        Describe();
+    return isSelect;
+}
+
+void TOracleStatement::Describe()
+{
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    ub4 count = 0;
+    api.Check(api.AttrGet(FStatement.get(), OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, error), error,
+              "OCIAttrGet(column count)");
+    FDefines.clear();
+    FDefines.reserve(count);
+    FColumns.clear();
+    FColumns.reserve(count);
+    for (ub4 position = 1; position <= count; ++position) {
+        void *param = nullptr;
+        api.Check(api.ParamGet(FStatement.get(), OCI_HTYPE_STMT, error, &param, position), error, "OCIParamGet");
+        TOciDescriptor<OCIParam> owner(static_cast<OCIParam *>(param), TOciDescriptorFree{&api, OCI_DTYPE_PARAM});
+        DefineColumn(position, owner.get());
+    }
+}
+
+void TOracleStatement::DefineColumn(ub4 position, OCIParam *param)
+{
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    ub2 type = 0, dataSize = 0, charSize = 0;
+    sb2 precision = 0;
+    sb1 scale = 0;
+    ub1 charsetForm = 0;
+    OraText *name = nullptr;
+    ub4 nameLength = 0;
+    api.Check(api.AttrGet(param, OCI_DTYPE_PARAM, &type, nullptr, OCI_ATTR_DATA_TYPE, error), error, "OCIAttrGet");
+    api.Check(api.AttrGet(param, OCI_DTYPE_PARAM, &name, &nameLength, OCI_ATTR_NAME, error), error, "OCIAttrGet");
+    api.Check(api.AttrGet(param, OCI_DTYPE_PARAM, &dataSize, nullptr, OCI_ATTR_DATA_SIZE, error), error, "OCIAttrGet");
+    api.Check(api.AttrGet(param, OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION, error), error,
+              "OCIAttrGet");
+    api.Check(api.AttrGet(param, OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, error), error, "OCIAttrGet");
+    api.Check(api.AttrGet(param, OCI_DTYPE_PARAM, &charsetForm, nullptr, OCI_ATTR_CHARSET_FORM, error), error,
+              "OCIAttrGet");
+    api.Check(api.AttrGet(param, OCI_DTYPE_PARAM, &charSize, nullptr, OCI_ATTR_CHAR_SIZE, error), error,
+              "OCIAttrGet");
+
+    TUniColumnInfo info;
+    info.Name = QString::fromUtf8(reinterpret_cast<const char *>(name), nameLength);
+    info.Precision = precision;
+    info.Scale = scale;
+    const bool national = charsetForm == SQLCS_NCHAR;
+    const bool wide = national || FProvider.UseUnicode();
+    TDefine &define = FDefines.emplace_back();
+    define.DataType = SQLT_CHR;
+    int bufferSize = 64;
+    ub4 lobDescriptor = 0;
+    switch (type) {
+    case SQLT_CHR:
+    case SQLT_AFC:
+        info.DatabaseType = type == SQLT_AFC ? (national ? "NCHAR" : "CHAR") : (national ? "NVARCHAR2" : "VARCHAR2");
+        info.DataType = type == SQLT_AFC ? (wide ? ftFixedWideChar : ftFixedChar) : (wide ? ftWideString : ftString);
+        info.Size = charSize > 0 ? charSize : dataSize;
+        bufferSize = std::max(1, info.Size * 4); // AL32UTF8 takes up to four bytes a character
+        break;
+    case SQLT_NUM:
+        info.DatabaseType = QStringLiteral("NUMBER");
+        if (scale == 0 && precision > 0)
+            info.DataType = precision <= 9 ? ftInteger : precision <= 18 ? ftLargeint : ftFMTBcd;
+        else
+            info.DataType = precision > 15 ? ftFMTBcd : ftFloat;
+        break;
+    case SQLT_IBFLOAT:
+    case SQLT_IBDOUBLE:
+        info.DatabaseType = type == SQLT_IBFLOAT ? "BINARY_FLOAT" : "BINARY_DOUBLE";
+        info.DataType = ftFloat;
+        break;
+    case SQLT_DAT:
+        info.DatabaseType = QStringLiteral("DATE");
+        info.DataType = ftDateTime;
+        break;
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_LTZ:
+        info.DatabaseType = type == SQLT_TIMESTAMP ? "TIMESTAMP" : "TIMESTAMP WITH LOCAL TIME ZONE";
+        info.DataType = ftTimeStamp;
+        break;
+    case SQLT_TIMESTAMP_TZ:
+        info.DatabaseType = QStringLiteral("TIMESTAMP WITH TIME ZONE");
+        info.DataType = ftTimeStampOffset;
+        bufferSize = 96;
+        break;
+    case SQLT_INTERVAL_YM:
+    case SQLT_INTERVAL_DS:
+        info.DatabaseType = QStringLiteral("INTERVAL");
+        info.DataType = ftString;
+        break;
+    case SQLT_RID:
+    case SQLT_RDD:
+        info.DatabaseType = QStringLiteral("ROWID");
+        info.DataType = ftString;
+        bufferSize = 4000;
+        break;
+    case SQLT_LNG:
+        info.DatabaseType = QStringLiteral("LONG");
+        info.DataType = wide ? ftWideMemo : ftMemo;
+        bufferSize = KLongFetchSize;
+        break;
+    case SQLT_BIN:
+        info.DatabaseType = QStringLiteral("RAW");
+        info.DataType = ftVarBytes;
+        info.Size = dataSize;
+        define.DataType = SQLT_BIN;
+        bufferSize = std::max<int>(1, dataSize);
+        break;
+    case SQLT_LBI:
+        info.DatabaseType = QStringLiteral("LONG RAW");
+        info.DataType = ftBlob;
+        define.DataType = SQLT_LBI;
+        bufferSize = KLongFetchSize;
+        break;
+    case SQLT_CLOB:
+    case SQLT_BLOB:
+        info.DatabaseType = type == SQLT_BLOB ? "BLOB" : national ? "NCLOB" : "CLOB";
+        info.DataType = type == SQLT_BLOB ? ftOraBlob : ftOraClob;
+        define.DataType = type;
+        define.CharacterLob = type == SQLT_CLOB;
+        lobDescriptor = OCI_DTYPE_LOB;
+        break;
+    case SQLT_BFILEE:
+        info.DatabaseType = QStringLiteral("BFILE");
+        info.DataType = ftBlob;
+        define.DataType = SQLT_BFILEE;
+        define.Unreadable = true;
+        lobDescriptor = OCI_DTYPE_FILE;
+        break;
+    default:
+        throw EUniError(QStringLiteral("Column %1 has the Oracle type code %2, which cannot be read.")
+                            .arg(info.Name)
+                            .arg(type));
+    }
+
+    void *value = nullptr;
+    sb4 valueSize = 0;
+    if (lobDescriptor != 0) {
+        void *locator = nullptr;
+        api.Check(api.DescriptorAlloc(FProvider.Environment(), &locator, lobDescriptor, 0, nullptr), error,
+                  "OCIDescriptorAlloc");
+        define.Lob = TOciDescriptor<OCILobLocator>(static_cast<OCILobLocator *>(locator),
+                                                   TOciDescriptorFree{&api, lobDescriptor});
+        define.LobLocator = define.Lob.get();
+        value = &define.LobLocator; // the define names the variable holding the locator
+        valueSize = sizeof(OCILobLocator *);
+    } else {
+        define.Buffer.resize(bufferSize);
+        value = define.Buffer.data();
+        valueSize = bufferSize;
+    }
+    OCIDefine *handle = nullptr;
+    api.Check(api.DefineByPos(FStatement.get(), &handle, error, position, value, valueSize, define.DataType,
+                              &define.Indicator, lobDescriptor != 0 ? nullptr : &define.Length, nullptr, OCI_DEFAULT),
+              error, "OCIDefineByPos");
+    FColumns.push_back(std::move(info));
+}
+
+void TOracleStatement::ReadLob(TDefine &define)
+{
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    oraub8 length = 0; // characters for CLOB, bytes for BLOB
+    api.Check(api.LobGetLength2(FProvider.ServiceContext(), error, define.LobLocator, &length), error,
+              "OCILobGetLength2");
+    if (length == 0) {
+        define.Buffer.resize(0);
+        return;
+    }
+    const oraub8 capacity = define.CharacterLob ? length * 4 : length;
+    define.Buffer.resize(static_cast<qsizetype>(capacity));
+    oraub8 bytes = define.CharacterLob ? 0 : length;
+    oraub8 characters = define.CharacterLob ? length : 0;
+    api.Check(api.LobRead2(FProvider.ServiceContext(), error, define.LobLocator, &bytes, &characters, 1,
+                           define.Buffer.data(), capacity, OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT),
+              error, "OCILobRead2");
+    define.Buffer.resize(static_cast<qsizetype>(std::min(bytes, capacity)));
+}
+
+bool TOracleStatement::Fetch()
+{
+    if (!FStatement)
+        return false;
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    const sword status = api.StmtFetch2(FStatement.get(), error, 1, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+    if (status == OCI_NO_DATA)
+        return false;
+    api.Check(status, error, "OCIStmtFetch2");
+    for (size_t i = 0; i < FDefines.size(); ++i) {
+        TDefine &define = FDefines[i];
+        if (define.Indicator == -1 || define.Unreadable)
+            continue;
+        if (define.Lob)
+            ReadLob(define);
+        else if (define.Indicator != 0)
+            throw EUniError(QStringLiteral("The value of column %1 is longer than %2 bytes and cannot be read.")
+                                .arg(FColumns[i].Name)
+                                .arg(define.Buffer.size()));
+    }
+    return true;
+}
+
+TUniRawValue TOracleStatement::Value(int column) const
+{
+    const TDefine &define = FDefines.at(column);
+    if (define.Indicator == -1 || define.Unreadable)
+        return TUniRawValue{};
+    const qsizetype size = define.Lob ? define.Buffer.size() : define.Length;
+    return TUniRawValue{false, QByteArrayView(define.Buffer.constData(), size)};
+}
+
+void TOracleStatement::CloseCursor() noexcept
+{
+    // Fetching zero rows cancels the cursor and frees its server resources.
+    if (FStatement && FStatementType == OCI_STMT_SELECT)
+        FProvider.Api().StmtFetch2(FStatement.get(), FProvider.Error(), 0, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+}

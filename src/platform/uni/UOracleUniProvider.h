@@ -1,0 +1,58 @@
+#pragma once
+
+#include "UOciLibrary.h"
+#include "UUniProvider.h"
+
+// The Oracle provider: one OCI session (environment, server attach, user
+// session) through the client library loaded at run time. Texts travel in
+// AL32UTF8. The session's date, timestamp and number formats are set at
+// logon so that values can travel as text in a known form.
+class TOracleUniProvider : public TUniProvider
+{
+public:
+    TOracleUniProvider() = default;
+    ~TOracleUniProvider() override;
+
+    QString Name() const override { return QStringLiteral("Oracle"); }
+
+    void Connect(const TUniConnectSettings &settings) override;
+    void Disconnect() noexcept override;
+
+    // Oracle opens a transaction with the first change; StartTransaction
+    // only stops the statements from committing by themselves.
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override { return FInTransaction; }
+
+    QString ServerVersion() const override;
+    QString ServerVersionFull() const override { return FVersionBanner; }
+
+    std::unique_ptr<TUniStatement> CreateStatement() override;
+    QString MetaDataSql(const QString &kind) const override;
+
+    // For the statements of this session.
+    const TOciApi &Api() const noexcept { return *FApi; }
+    OCIEnv *Environment() const noexcept { return FEnvironment.get(); }
+    OCIError *Error() const noexcept { return FError.get(); }
+    OCISvcCtx *ServiceContext() const noexcept { return FServiceContext.get(); }
+    bool UseUnicode() const noexcept { return FUseUnicode; }
+
+private:
+    template <typename T>
+    TOciHandle<T> AllocateHandle(ub4 type);
+    void SetUpSession();
+
+    const TOciApi *FApi = nullptr;
+    // Declared in the order of creation, so they are freed the other way round.
+    TOciHandle<OCIEnv> FEnvironment;
+    TOciHandle<OCIError> FError;
+    TOciHandle<OCIServer> FServer;
+    TOciHandle<OCISvcCtx> FServiceContext;
+    TOciHandle<OCISession> FSession;
+    bool FAttached = false;
+    bool FSessionBegun = false;
+    bool FInTransaction = false;
+    bool FUseUnicode = false;
+    QString FVersionBanner;
+};

@@ -1,0 +1,286 @@
+#include "UPostgreSQLStatement.h"
+
+#include "UPostgreSQLUniProvider.h"
+#include "UUniError.h"
+#include "UUniParam.h"
+#include "UUtf8.h"
+
+#include <charconv>
+
+namespace {
+
+// Type identifiers of the built-in PostgreSQL types (pg_type.oid).
+enum : Oid {
+    KBool = 16, KBytea = 17, KChar = 18, KName = 19, KInt8 = 20, KInt2 = 21, KInt4 = 23, KText = 25, KOid = 26,
+    KJson = 114, KXml = 142, KFloat4 = 700, KFloat8 = 701, KBpchar = 1042, KVarchar = 1043, KDate = 1082,
+    KTime = 1083, KTimestamp = 1114, KTimestamptz = 1184, KInterval = 1186, KTimetz = 1266, KNumeric = 1700,
+    KUuid = 2950, KJsonb = 3802,
+};
+
+struct TTypeInfo
+{
+    Oid Type;
+    const char *Name;
+    TFieldType FieldType;
+};
+
+constexpr TTypeInfo KTypes[] = {
+    {KBool, "bool", ftBoolean},         {KBytea, "bytea", ftBlob},         {KChar, "char", ftFixedChar},
+    {KName, "name", ftString},          {KInt8, "int8", ftLargeint},       {KInt2, "int2", ftSmallint},
+    {KInt4, "int4", ftInteger},         {KText, "text", ftMemo},           {KOid, "oid", ftLargeint},
+    {KJson, "json", ftMemo},            {KXml, "xml", ftMemo},             {KFloat4, "float4", ftFloat},
+    {KFloat8, "float8", ftFloat},       {KBpchar, "bpchar", ftFixedChar},  {KVarchar, "varchar", ftString},
+    {KDate, "date", ftDate},            {KTime, "time", ftTime},           {KTimestamp, "timestamp", ftDateTime},
+    {KTimestamptz, "timestamptz", ftTimeStampOffset}, {KInterval, "interval", ftString},
+    {KTimetz, "timetz", ftTime},        {KNumeric, "numeric", ftFloat},    {KUuid, "uuid", ftGuid},
+    {KJsonb, "jsonb", ftMemo},
+};
+
+TUniColumnInfo DescribeColumn(const PGresult *result, int column)
+{
+    TUniColumnInfo info;
+    info.Name = QString::fromUtf8(PQfname(result, column));
+    const Oid type = PQftype(result, column);
+    const int modifier = PQfmod(result, column);
+    info.DataType = ftString;
+    info.DatabaseType = QStringLiteral("oid %1").arg(type);
+    for (const TTypeInfo &known : KTypes)
+        if (known.Type == type) {
+            info.DataType = known.FieldType;
+            info.DatabaseType = QString::fromLatin1(known.Name);
+        }
+    if ((type == KVarchar || type == KBpchar) && modifier >= 4)
+        info.Size = modifier - 4;
+    if (type == KName)
+        info.Size = 63;
+    if (type == KNumeric && modifier >= 4) {
+        info.Precision = ((modifier - 4) >> 16) & 0xffff;
+        info.Scale = (modifier - 4) & 0xffff;
+        if (info.Scale == 0)
+            info.DataType = info.Precision <= 9 ? ftInteger : info.Precision <= 18 ? ftLargeint : ftFMTBcd;
+        else if (info.Precision > 15)
+            info.DataType = ftFMTBcd;
+    }
+    return info;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// bytea text output is "\x" followed by hexadecimal digits.
+void DecodeBytea(const char *text, int length, QByteArray &out)
+{
+    if (length < 2 || text[0] != '\\' || text[1] != 'x') {
+        out = QByteArray(text, length); // the old escape format: not produced by servers since 9.0
+        return;
+    }
+    out.resize((length - 2) / 2);
+    for (int i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char>(HexDigit(text[2 + 2 * i]) * 16 + HexDigit(text[3 + 2 * i]));
+}
+
+template <typename T>
+void WriteNumber(T value, QByteArray &out)
+{
+    out.resize(32);
+    const auto result = std::to_chars(out.data(), out.data() + out.size(), value);
+    out.resize(result.ptr - out.constData());
+}
+
+const char KSavepoint[] = "SAVEPOINT quillmere_statement";
+const char KRelease[] = "RELEASE SAVEPOINT quillmere_statement";
+const char KUndo[] = "ROLLBACK TO SAVEPOINT quillmere_statement; RELEASE SAVEPOINT quillmere_statement";
+
+} // namespace
+
+TPostgreSQLStatement::~TPostgreSQLStatement()
+{
+    Unprepare();
+}
+
+void TPostgreSQLStatement::Prepare(const TParsedSql &sql, bool reusable)
+{
+    Unprepare();
+    FSql = sql.Sql.toUtf8();
+    const size_t count = sql.ParamNames.size();
+    FBuffers.assign(count, QByteArray());
+    FValues.assign(count, nullptr);
+    FLengths.assign(count, 0);
+    FFormats.assign(count, 0);
+    if (!reusable)
+        return;
+    PGconn *connection = FProvider.Handle();
+    QByteArray name = FProvider.NewStatementName();
+    TPgResult result(PQprepare(connection, name.constData(), FSql.constData(), static_cast<int>(count), nullptr));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        ThrowPgError(connection, result.get());
+    FName = std::move(name);
+}
+
+void TPostgreSQLStatement::Unprepare() noexcept
+{
+    CloseCursor();
+    if (!FName.isEmpty() && FProvider.Handle()) {
+        const QByteArray deallocate = "DEALLOCATE \"" + FName + '"';
+        TPgResult result(PQexec(FProvider.Handle(), deallocate.constData()));
+    }
+    FName.clear();
+}
+
+void TPostgreSQLStatement::SetValue(int index, const TUniParam &param)
+{
+    QByteArray &buffer = FBuffers[index];
+    FFormats[index] = 0;
+    switch (param.Kind()) {
+    case TParamValueKind::Null:
+        FValues[index] = nullptr;
+        FLengths[index] = 0;
+        return;
+    case TParamValueKind::Integer: WriteNumber(param.Int(), buffer); break;
+    case TParamValueKind::Float: WriteNumber(param.Float(), buffer); break;
+    case TParamValueKind::Binary:
+        buffer = param.Bytes(); // shares the parameter's bytes
+        FFormats[index] = 1;
+        break;
+    case TParamValueKind::Date:
+    case TParamValueKind::Time:
+    case TParamValueKind::DateTime:
+    case TParamValueKind::TimeStamp: param.WriteDateText(buffer, false); break;
+    default: EncodeUtf8Into(param.Text(), buffer); break;
+    }
+    FValues[index] = buffer.constData(); // text values end in NUL, as QByteArray keeps one
+    FLengths[index] = static_cast<int>(buffer.size());
+}
+
+bool TPostgreSQLStatement::SendStatement()
+{
+    PGconn *connection = FProvider.Handle();
+    const int count = static_cast<int>(FValues.size());
+    if (FName.isEmpty())
+        return PQsendQueryParams(connection, FSql.constData(), count, nullptr, FValues.data(), FLengths.data(),
+                                 FFormats.data(), 0);
+    return PQsendQueryPrepared(connection, FName.constData(), count, FValues.data(), FLengths.data(),
+                               FFormats.data(), 0);
+}
+
+TPgResult TPostgreSQLStatement::ExecutePlain()
+{
+    PGconn *connection = FProvider.Handle();
+    const int count = static_cast<int>(FValues.size());
+    if (FName.isEmpty())
+        return TPgResult(PQexecParams(connection, FSql.constData(), count, nullptr, FValues.data(), FLengths.data(),
+                                      FFormats.data(), 0));
+    return TPgResult(
+        PQexecPrepared(connection, FName.constData(), count, FValues.data(), FLengths.data(), FFormats.data(), 0));
+}
+
+TPgResult TPostgreSQLStatement::ExecuteProtected()
+{
+    // One round trip in pipeline mode: SAVEPOINT, the statement, RELEASE, sync.
+    PGconn *connection = FProvider.Handle();
+    if (!PQenterPipelineMode(connection))
+        ThrowPgError(connection, nullptr);
+    const bool sent = PQsendQueryParams(connection, KSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0)
+                      && SendStatement()
+                      && PQsendQueryParams(connection, KRelease, 0, nullptr, nullptr, nullptr, nullptr, 0)
+                      && PQpipelineSync(connection);
+    TPgResult statementResult;
+    TPgResult firstError;
+    int command = 0; // 0 savepoint, 1 statement, 2 release
+    bool synced = !sent;
+    while (!synced) {
+        TPgResult result(PQgetResult(connection));
+        if (!result) {
+            ++command; // the end of one command's results
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_PIPELINE_SYNC) {
+            synced = true;
+        } else if (status == PGRES_FATAL_ERROR && !firstError) {
+            firstError = std::move(result);
+        } else if (command == 1 && !statementResult) {
+            statementResult = std::move(result);
+        }
+    }
+    PQexitPipelineMode(connection);
+    if (!sent)
+        ThrowPgError(connection, nullptr);
+    if (firstError) {
+        TPgResult undo(PQexec(connection, KUndo));
+        ThrowPgError(connection, firstError.get());
+    }
+    return statementResult;
+}
+
+bool TPostgreSQLStatement::Execute(const std::vector<std::unique_ptr<TUniParam>> &params)
+{
+    CloseCursor();
+    for (size_t i = 0; i < FValues.size() && i < params.size(); ++i)
+        SetValue(static_cast<int>(i), *params[i]);
+    TPgResult result = FProvider.InTransaction() ? ExecuteProtected() : ExecutePlain();
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_TUPLES_OK) {
+        FResult = std::move(result);
+        FRowsAffected = 0;
+        FRow = -1;
+        return true;
+    }
+    if (status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        ThrowPgError(FProvider.Handle(), result.get());
+    const char *rows = PQcmdTuples(result.get());
+    FRowsAffected = rows && *rows ? QByteArray(rows).toLongLong() : 0;
+    return false;
+}
+
+std::vector<TUniColumnInfo> TPostgreSQLStatement::Columns()
+{
+    std::vector<TUniColumnInfo> columns;
+    if (!FResult)
+        return columns;
+    const int count = PQnfields(FResult.get());
+    columns.reserve(count);
+    FByteaColumns.assign(count, false);
+    FByteaValues.assign(count, QByteArray());
+    for (int i = 0; i < count; ++i) {
+        columns.push_back(DescribeColumn(FResult.get(), i));
+        FByteaColumns[i] = PQftype(FResult.get(), i) == KBytea;
+    }
+    return columns;
+}
+
+bool TPostgreSQLStatement::Fetch()
+{
+    if (!FResult || FRow + 1 >= PQntuples(FResult.get()))
+        return false;
+    ++FRow;
+    for (size_t i = 0; i < FByteaColumns.size(); ++i)
+        if (FByteaColumns[i] && !PQgetisnull(FResult.get(), FRow, static_cast<int>(i)))
+            DecodeBytea(PQgetvalue(FResult.get(), FRow, static_cast<int>(i)),
+                        PQgetlength(FResult.get(), FRow, static_cast<int>(i)), FByteaValues[i]);
+    return true;
+}
+
+TUniRawValue TPostgreSQLStatement::Value(int column) const
+{
+    if (!FResult || FRow < 0 || PQgetisnull(FResult.get(), FRow, column))
+        return TUniRawValue{};
+    if (FByteaColumns.at(column))
+        return TUniRawValue{false, QByteArrayView(FByteaValues[column])};
+    return TUniRawValue{false, QByteArrayView(PQgetvalue(FResult.get(), FRow, column),
+                                              PQgetlength(FResult.get(), FRow, column))};
+}
+
+void TPostgreSQLStatement::CloseCursor() noexcept
+{
+    FResult.reset();
+    FRow = -1;
+}

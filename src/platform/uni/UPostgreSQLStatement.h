@@ -1,0 +1,48 @@
+#pragma once
+
+#include "UPgHandles.h"
+#include "UUniStatement.h"
+
+#include <QByteArray>
+
+class TPostgreSQLUniProvider;
+
+// One statement of a PostgreSQL connection. A reusable statement is prepared
+// on the server once (PQprepare) and run with PQexecPrepared; a one-off one
+// goes with PQexecParams. Values travel as text, bytes in binary form; the
+// text buffers of the parameters are reused from run to run. Rows are read
+// from the whole result of the execution.
+class TPostgreSQLStatement : public TUniStatement
+{
+public:
+    explicit TPostgreSQLStatement(TPostgreSQLUniProvider &provider) : FProvider(provider) {}
+    ~TPostgreSQLStatement() override;
+
+    void Prepare(const TParsedSql &sql, bool reusable) override;
+    void Unprepare() noexcept override;
+    bool Execute(const std::vector<std::unique_ptr<TUniParam>> &params) override;
+    qint64 RowsAffected() const override { return FRowsAffected; }
+    std::vector<TUniColumnInfo> Columns() override;
+    bool Fetch() override;
+    TUniRawValue Value(int column) const override;
+    void CloseCursor() noexcept override;
+
+private:
+    void SetValue(int index, const TUniParam &param);
+    bool SendStatement();
+    TPgResult ExecuteProtected();
+    TPgResult ExecutePlain();
+
+    TPostgreSQLUniProvider &FProvider;
+    QByteArray FSql;
+    QByteArray FName; // the server-side statement; empty for a one-off statement
+    std::vector<QByteArray> FBuffers;
+    std::vector<const char *> FValues;
+    std::vector<int> FLengths;
+    std::vector<int> FFormats;
+    TPgResult FResult;
+    int FRow = -1;
+    std::vector<bool> FByteaColumns;
+    std::vector<QByteArray> FByteaValues; // bytea values of the current row, decoded
+    qint64 FRowsAffected = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "UPgHandles.h"
+#include "UUniProvider.h"
+
+// The PostgreSQL provider: one libpq connection in UTF-8. Statements use
+// "$n" markers and server-side prepared statements.
+//
+// PostgreSQL fails a whole transaction at its first error, where Oracle only
+// fails the statement. So that a bad row in a long transaction does not lose
+// the rows before it, statements inside a transaction run under a savepoint
+// that is released on success and rolled back to on error (sent together
+// with the statement, in one round trip).
+class TPostgreSQLUniProvider : public TUniProvider
+{
+public:
+    TPostgreSQLUniProvider() = default;
+    ~TPostgreSQLUniProvider() override;
+
+    QString Name() const override { return QStringLiteral("PostgreSQL"); }
+
+    void Connect(const TUniConnectSettings &settings) override;
+    void Disconnect() noexcept override;
+
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override { return FInTransaction; }
+
+    QString ServerVersion() const override;
+    QString ServerVersionFull() const override { return FVersionBanner; }
+
+    std::unique_ptr<TUniStatement> CreateStatement() override;
+    QString MetaDataSql(const QString &kind) const override;
+
+    // For the statements of this connection.
+    PGconn *Handle() const noexcept { return FConnection.get(); }
+    QByteArray NewStatementName() { return "quillmere_" + QByteArray::number(++FStatementCount); }
+    // Runs a command without parameters; raises EUniError on failure.
+    void Exec(const char *sql);
+
+private:
+    TPgConnection FConnection;
+    bool FInTransaction = false;
+    QString FVersionBanner;
+    quint64 FStatementCount = 0;
+};
+
+// The text of a failed libpq result or connection as an exception.
+[[noreturn]] void ThrowPgError(PGconn *connection, const PGresult *result);

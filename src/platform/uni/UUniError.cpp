@@ -1,0 +1,6 @@
+#include "UUniError.h"
+
+EUniError::EUniError(QString message, QString code)
+    : Exception(std::move(message)), FCode(std::move(code))
+{
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "UUniField.h"
+#include "USqlParams.h"
+
+#include <memory>
+#include <vector>
+
+class TUniParam;
+
+// One statement of a provider: its driver handle, the buffers its
+// parameters travel in, and the cursor of its last execution. TUniQuery
+// drives it; nothing else uses it.
+class TUniStatement
+{
+public:
+    virtual ~TUniStatement() = default;
+
+    // Parses and prepares the text. Reusable means the statement will run
+    // many times (a server-side prepared statement is worth making).
+    virtual void Prepare(const TParsedSql &sql, bool reusable) = 0;
+    // Releases the prepared statement and any open cursor; never throws.
+    virtual void Unprepare() noexcept = 0;
+
+    // Runs the prepared statement with one value per name of the parsed
+    // ParamNames, in that order. Returns true when it produced rows to fetch.
+    virtual bool Execute(const std::vector<std::unique_ptr<TUniParam>> &params) = 0;
+    // Rows inserted, updated or deleted by the last Execute.
+    virtual qint64 RowsAffected() const = 0;
+
+    // After an Execute that produced rows: the columns, then row by row.
+    virtual std::vector<TUniColumnInfo> Columns() = 0;
+    virtual bool Fetch() = 0; // false after the last row
+    virtual TUniRawValue Value(int column) const = 0;
+    virtual void CloseCursor() noexcept = 0;
+};

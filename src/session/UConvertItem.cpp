@@ -1,0 +1,102 @@
+#include "UConvertItem.h"
+
+#include "UBadFileCreator.h"
+#include "UConvertMiscOptions.h"
+#include "UConvertRowsSelectOptions.h"
+#include "UConvertTypeOptions.h"
+#include "UDataReader.h"
+#include "UDataWriter.h"
+#include "UDestOptions.h"
+#include "UExceptions.h"
+#include "ULog.h"
+#include "UPartRowDataReader.h"
+#include "USourceOptions.h"
+
+namespace {
+void Step(const QString &text) { GetLogger().Debug(text); }
+} // namespace
+
+TConvertItem::TConvertItem() : FBadFileCreator(std::make_unique<TBadFileCreator>()) {}
+
+TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::PointAt(TConvertTypeOptions *convertType, TSourceOptions *source, TDestOptions *dest,
+                           TConvertRowsSelectOptions *rows, TConvertMiscOptions *misc)
+{
+    FConvertType = convertType;
+    FSourceOptions = source;
+    FDestOptions = dest;
+    FRowsSelect = rows;
+    FMisc = misc;
+}
+
+bool TConvertItem::CanConvert() const { return FDestOptions->CanConvert(); }
+
+int TConvertItem::GetMaxErrors() const { return FMisc->ErrorsToAllow; }
+
+void TConvertItem::Prepare()
+{
+    Step(QStringLiteral("SourceOptions.PrepareConvert"));
+    GetLogger(QStringLiteral("cmdline")).Debug(QStringLiteral("SourceOptions.PrepareConvert"));
+    FSourceOptions->PrepareConvert();
+
+    Step(QStringLiteral("SourceOptions.DataReader"));
+    FDataReader = FSourceOptions->GetDataReader();
+    if (!FDataReader)
+        throw Exception(QStringLiteral("TConvertItem.Prepare: the source options give no data reader"));
+
+    // Later items of a shared destination keep the writer of the first,
+    // unless the first failed before it had one.
+    if (!FDestOptions->SharedDest || FDestOptions->FirstItem || !FDataWriter) {
+        Step(QStringLiteral("DestOptions.PrepareConvert"));
+        FDestOptions->PrepareConvert();
+        Step(QStringLiteral("DestOptions.DataWriter"));
+        FDataWriter = FDestOptions->DataWriter();
+    }
+    if (!FDataWriter)
+        throw Exception(QStringLiteral("TConvertItem.Prepare: the destination options give no data writer"));
+
+    Step(QStringLiteral("ConfigDataReaderWithConvertRowsSelectOptions"));
+    ApplyRowsSelection();
+
+    if (FDataWriter->NeedInitBySourceTableStruct()) {
+        Step(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
+        FDataWriter->InitBySourceTableStruct(FSourceOptions->TableStruct());
+    }
+    if ((IsBatch || FConvertType->DestType == QLatin1String("Table")) && FDataWriter->NeedReadSourceSample()) {
+        Step(QStringLiteral("FDataWriter.ReadSourceSample"));
+        FDataWriter->ReadSourceSample(FSourceOptions->SampleRows);
+    }
+
+    Step(FSourceOptions->GetDescription());
+    Step(FDestOptions->GetDescription());
+    Step(FDataReader->GetDescription());
+    Step(FDataWriter->GetDescription());
+}
+
+void TConvertItem::ApplyRowsSelection()
+{
+    FRowWindow.reset();
+    if (!FRowsSelect->IsPart())
+        return;
+    const int skip = FRowsSelect->SkipRows;
+    const int total = FDataReader->CalcTotalRows();
+    if (total > 0 && total < skip + 1)
+        throw Exception(QStringLiteral("Error: Skip rows (%1) >= Total rows (%2)").arg(skip).arg(total));
+    FRowWindow = std::make_unique<TPartRowDataReader>(FDataReader, skip + 1, FRowsSelect->LoadRows);
+    FDataReader = FRowWindow.get();
+}
+
+void TConvertItem::DoAfterDataReaderOpen()
+{
+    FBadFileCreator->SetDataReader(FDataReader);
+    const int readCount = FDataReader->ColumnCount();
+    const int writeCount = FDataWriter->WriteColumnCount();
+    if (writeCount < readCount)
+        throw Exception(QStringLiteral("ReadColumnCount: %1 > WriteColumnCount: %2, SourceOptions.SelectedColumnCount: "
+                                       "%3, SourceOptions.OriginColumnCount: %4. ")
+                            .arg(readCount)
+                            .arg(writeCount)
+                            .arg(FSourceOptions->SelectedColumns.size())
+                            .arg(FSourceOptions->OriginColumns.size()));
+}

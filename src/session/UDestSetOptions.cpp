@@ -1,0 +1,10 @@
+#include "UDestSetOptions.h"
+
+#include "UDestOptions.h"
+
+TDestSetOptions::TDestSetOptions(QString destType, std::unique_ptr<TDestOptions> destOptions)
+    : FDestType(std::move(destType)), FDestOptions(std::move(destOptions))
+{
+}
+
+TDestSetOptions::~TDestSetOptions() = default;

@@ -1,0 +1,6 @@
+#include "UItemMapDestColumnOptions.h"
+
+QString TItemMapDestColumnOptions::GetItemDestName(int listIndex) const
+{
+    return FItems->at(static_cast<size_t>(listIndex)).DestItem;
+}

@@ -1,0 +1,195 @@
+#include "USourceOptions.h"
+
+#include "UDataReader.h"
+#include "ULog.h"
+#include "UMyIniFile.h"
+#include "UPartColumnDataReaderAdapter.h"
+
+#include <algorithm>
+
+namespace {
+
+// Closes the reader when sampling fails half-way; the error goes on.
+class CloseOnFailure
+{
+public:
+    explicit CloseOnFailure(TDataReader *reader) : FReader(reader) {}
+    ~CloseOnFailure()
+    {
+        if (!FReader)
+            return;
+        try {
+            FReader->Close();
+        } catch (const std::exception &e) {
+            GetLogger().Debug(QStringLiteral("TSourceOptions.SampleSource Close: ") + ExceptionMessage(e));
+        }
+    }
+    void Dismiss() { FReader = nullptr; }
+
+private:
+    TDataReader *FReader;
+};
+
+} // namespace
+
+TSourceOptions::TSourceOptions() : FColumnSelector(std::make_unique<TPartColumnDataReaderAdapter>()) {}
+
+// The column selector refers to the concrete reader: free it first.
+TSourceOptions::~TSourceOptions()
+{
+    FColumnSelector.reset();
+    FDataReader.reset();
+}
+
+void TSourceOptions::Save(const QString &fileName, const QString &section) const
+{
+    QStringList oneBased;
+    for (const QString &position : SelectedColumns)
+        oneBased << QString::number(position.toInt() + 1);
+    TIniFile ini(fileName);
+    ini.WriteString(section, QStringLiteral("Columns"), oneBased.join(u'|'));
+    ini.WriteString(section, QStringLiteral("SelectedColumnNames"), SelectedColumnNamesList.join(u'|'));
+    ini.WriteBool(section, QStringLiteral("MapColumns"), MapColumns);
+}
+
+void TSourceOptions::Load(const QString &fileName, const QString &section)
+{
+    const TMyIniFile ini(fileName);
+    MapColumns = ini.ReadBool(section, QStringLiteral("MapColumns"), false);
+    SelectedColumns.clear();
+    const QString columns = ini.ReadString(section, QStringLiteral("Columns"), QString());
+    for (const QString &position : columns.split(u'|', Qt::SkipEmptyParts))
+        SelectedColumns << QString::number(position.trimmed().toInt() - 1);
+    const QString names = ini.ReadString(section, QStringLiteral("SelectedColumnNames"), QString());
+    SelectedColumnNamesList = names.isEmpty() ? QStringList() : names.split(u'|');
+}
+
+bool TSourceOptions::IsSame(const TDataConvertModel &other) const
+{
+    auto *o = dynamic_cast<const TSourceOptions *>(&other);
+    return o && SelectedColumns == o->SelectedColumns && SelectedColumnNamesList == o->SelectedColumnNamesList &&
+           MapColumns == o->MapColumns;
+}
+
+QString TSourceOptions::GetDescription() const
+{
+    return TDataConvertModel::GetDescription() + QStringLiteral("\r\nSource:") + GetSourceText();
+}
+
+TDataReader *TSourceOptions::DataReader()
+{
+    if (!FDataReader)
+        FDataReader = CreateDataReader();
+    return FDataReader.get();
+}
+
+TDataReader *TSourceOptions::GetDataReader()
+{
+    if (IsAllColumnsSelected())
+        return DataReader();
+    if (!SelectedColumnNamesList.isEmpty()) {
+        SelectedColumns.clear();
+        for (const QString &name : SelectedColumnNamesList)
+            SelectedColumns << QString::number(IndexOfColumn(name));
+    }
+    return FColumnSelector->GetReader(DataReader(), SelectedColumns);
+}
+
+QStringList TSourceOptions::GetSelectedColumnNames() const
+{
+    QStringList names;
+    for (const QString &position : SelectedColumns)
+        names << OriginColumns.value(position.toInt());
+    return names;
+}
+
+void TSourceOptions::ValidateSelection()
+{
+    const bool beyond = std::any_of(SelectedColumns.begin(), SelectedColumns.end(),
+                                    [this](const QString &p) { return p.toInt() >= OriginColumns.size(); });
+    if (beyond)
+        ClearSelection();
+}
+
+int TSourceOptions::IndexOfColumn(const QString &name) const
+{
+    for (int i = 0; i < OriginColumns.size(); ++i)
+        if (OriginColumns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TSourceOptions::SampleSource()
+{
+    OriginColumns.clear();
+    SampleRows.clear();
+    ClearTableStruct();
+    ReconfigDataReader();
+    TDataReader *reader = DataReader();
+    reader->OpenFirst(kSampleRows);
+    CloseOnFailure closer(reader);
+    const int total = reader->CalcTotalRows();
+    const int columns = reader->ColumnCount();
+    for (int i = 0; i < columns; ++i)
+        OriginColumns << reader->ColumnName(i);
+    const int rows = std::min(total, kSampleRows);
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0)
+            reader->Next();
+        // A total that promised more rows than there are ends the sample.
+        if (!reader->HasNext())
+            break;
+        QStringList values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values << reader->ColumnValue(i);
+        SampleRows << values;
+    }
+    closer.Dismiss();
+    reader->Close();
+}
+
+void TSourceOptions::PrepareConvert()
+{
+    BeforePrepare();
+    SampleSource();
+    ValidateSelection();
+    if (SelectedColumns.isEmpty())
+        SelectAllColumns();
+    ApplySelectionToTableStruct();
+    ConfigDataReader();
+}
+
+void TSourceOptions::SelectAllColumns()
+{
+    SelectedColumns.clear();
+    for (int i = 0; i < OriginColumns.size(); ++i)
+        SelectedColumns << QString::number(i);
+    SelectedColumnNamesList = OriginColumns;
+}
+
+void TSourceOptions::ClearSelection()
+{
+    SelectedColumns.clear();
+    SelectedColumnNamesList.clear();
+}
+
+void TSourceOptions::SelectColumn(int position, const QString &name)
+{
+    SelectedColumns << QString::number(position);
+    SelectedColumnNamesList << name;
+}
+
+bool TSourceOptions::IsAllColumnsSelected() const
+{
+    if (CompareSelectionByName() && !SelectedColumnNamesList.isEmpty())
+        return SelectedColumnNamesList.join(u'\n').trimmed() == OriginColumns.join(u'\n').trimmed();
+    // Positions must also be in source order: a reordered selection of every
+    // column still needs the column selector.
+    if (SelectedColumns.size() != OriginColumns.size())
+        return false;
+    for (int i = 0; i < SelectedColumns.size(); ++i)
+        if (SelectedColumns[i].toInt() != i)
+            return false;
+    return true;
+}

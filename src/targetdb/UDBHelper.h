@@ -1,0 +1,81 @@
+#pragma once
+
+#include "UFieldType.h"
+
+#include <QString>
+#include <QStringList>
+
+class TUniConnection;
+
+// Shapes SQL text for one kind of target database: identifier quoting,
+// string escaping, parameter references, text-to-date wrapping, upserts and
+// a few capability answers. The base gives neutral answers; each database
+// kind has a subclass. Helpers hold no state; every user owns its own.
+class TDBHelper
+{
+public:
+    virtual ~TDBHelper() = default;
+
+    virtual QString ClassName() const { return QStringLiteral("TDBHelper"); }
+
+    virtual QString QuoteIdentifier(const QString &name) const { return name; }
+    // Every "'" doubled; no quotes added around.
+    virtual QString EscapeString(const QString &text) const;
+    virtual bool UseTransactions() const { return true; }
+    virtual int GetCommitCount() const { return 1000; }
+    virtual QString GetMergeSql(const QString &schema, const QString &table, const QStringList &paramExprs,
+                                const QStringList &columns, const QString &keyColumn) const = 0;
+    virtual QString GetNumberParamExpr(const QString &paramName, const QString &format) const;
+    virtual QString GetLobParamExpr(const QString &paramName, const QString &format) const;
+    virtual QString GetCurrentDateFunction() const { return {}; }
+    virtual bool NeedsStringToDateFunction() const = 0;
+    // The function that turns text into a value of the field type; `current`
+    // is what the caller had, kept for types without such a function.
+    virtual QString GetStringToDateFunction(TFieldType type, const QString &current = QString()) const;
+    virtual QString GetTestSql() const { return {}; }
+    virtual QString LimitRows(const QString &sql, int count) const { return sql; }
+    virtual QString GetDateColumnExpr(const QString &column, const QString &format) const;
+    virtual QString GetNumberColumnExpr(const QString &column, const QString &format) const;
+    virtual QString GetBlobTypeName() const { return QStringLiteral("BLOB"); }
+    virtual QString GetClobTypeName() const { return QStringLiteral("CLOB"); }
+    virtual bool HasClientLoader(const TUniConnection *connection) const { return false; }
+    virtual bool CanWrapQuery(const TUniConnection *connection, const QString &sql) const { return true; }
+    virtual bool SupportsBulkLoad() const { return false; }
+    virtual bool SupportsSchemas() const { return false; }
+    virtual bool SupportsSequences() const { return false; }
+    virtual void AdjustList(QStringList &list) const {}
+
+    // The quoted table, preceded by the quoted schema and "." when a schema
+    // is given.
+    QString GetQualifiedName(const QString &schema, const QString &table) const;
+    // Each name quoted, joined by "," without blanks.
+    QString JoinQuotedNames(const QStringList &names) const;
+};
+
+// Parameter name for a column: "p_" + the name with punctuation made "_",
+// cut to 28 characters, + "_0"; at most 30 characters.
+QString MakeParamName(const QString &column);
+// The next numbered variant of a name: head + "_" + counter padded to
+// suffixLength - 1 digits, the head cut so the whole fits in lengthLimit.
+QString MakeUniqueName(const QString &name, int lengthLimit, int suffixLength);
+
+// A name in double quotes with inner quotes doubled; a name that already is a
+// quoted identifier, or a dot-joined chain of them, is kept as it is.
+QString QuoteSqlIdentifier(const QString &name);
+
+bool IsBinaryLobType(TFieldType type);
+bool IsTextLobType(TFieldType type);
+bool IsLobType(TFieldType type);
+bool IsDateTimeType(TFieldType type);
+bool IsNumericType(TFieldType type);
+
+// Contains "varchar", "(" and ")".
+bool IsVarcharTypeText(const QString &text);
+// Exactly "null" or "(null)".
+bool IsNullWord(const QString &text);
+// Empty, "-", "--" or "N/A" in any case.
+bool IsMissingValueText(const QString &text);
+
+// Replaces "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#", "#ss#" (any case) by the
+// current time's parts.
+QString ExpandTimePlaceholders(const QString &text);

@@ -1,0 +1,90 @@
+#include "UOracleDBHelper.h"
+
+#include "UOracleClient.h"
+
+#include <QRegularExpression>
+
+QString QuoteSqlIdentifier(const QString &name)
+{
+    static const QRegularExpression alreadyQuoted(QStringLiteral(R"(^"[^"]+"(\."[^"]+")*$)"));
+    if (alreadyQuoted.match(name).hasMatch())
+        return name;
+    QString inner = name;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+QString TOracleDBHelper::QuoteIdentifier(const QString &name) const { return QuoteSqlIdentifier(name); }
+
+QString TOracleDBHelper::GetMergeSql(const QString &schema, const QString &table, const QStringList &paramExprs,
+                                     const QStringList &columns, const QString &keyColumn) const
+{
+    QStringList insertColumns, values, sets;
+    QString keyExpr;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString quoted = QuoteIdentifier(columns[i]);
+        const QString expr = paramExprs.value(i);
+        insertColumns << quoted;
+        values << expr;
+        if (columns[i] == keyColumn)
+            keyExpr = expr;
+        else
+            sets << quoted + u'=' + expr;
+    }
+    return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
+           QuoteIdentifier(keyColumn) + u'=' + keyExpr + QStringLiteral(")\r\nWHEN MATCHED THEN UPDATE SET ") +
+           sets.join(u',') + QStringLiteral("\r\nWHEN NOT MATCHED THEN INSERT (") + insertColumns.join(u',') +
+           QStringLiteral(")\r\nVALUES (") + values.join(u',') + u')';
+}
+
+QString TOracleDBHelper::GetStringToDateFunction(TFieldType type, const QString &current) const
+{
+    switch (type) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return QStringLiteral("to_date");
+    case ftTimeStamp:
+        return QStringLiteral("to_timestamp");
+    case ftTimeStampOffset:
+        return QStringLiteral("to_timestamp_tz");
+    default:
+        return current;
+    }
+}
+
+QString TOracleDBHelper::LimitRows(const QString &sql, int count) const
+{
+    const QString condition = QStringLiteral(" ROWNUM <= ") + QString::number(count);
+    if (!sql.toLower().contains(QLatin1String("where")))
+        return sql + QStringLiteral(" where") + condition;
+    // Wrap rather than guess where the existing condition ends.
+    return QStringLiteral("select * from (") + sql + QStringLiteral(") where") + condition;
+}
+
+QString TOracleDBHelper::GetDateColumnExpr(const QString &column, const QString &format) const
+{
+    const QString quoted = QuoteIdentifier(column);
+    if (format.isEmpty() || format.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+        return quoted;
+    return QStringLiteral("to_char(%1,'%2') %1").arg(quoted, EscapeString(format));
+}
+
+QString TOracleDBHelper::GetNumberColumnExpr(const QString &column, const QString &format) const
+{
+    const QString quoted = QuoteIdentifier(column);
+    if (format.isEmpty())
+        return quoted;
+    return QStringLiteral("ltrim(to_char(%1,'%2')) %1").arg(quoted, EscapeString(format));
+}
+
+bool TOracleDBHelper::HasClientLoader(const TUniConnection *connection) const
+{
+    return HasSqlLoader() && ConnectionDirectOption(connection).toLower() != QLatin1String("false");
+}
+
+bool TOracleDBHelper::CanWrapQuery(const TUniConnection *, const QString &sql) const
+{
+    const QString lower = sql.toLower();
+    return !lower.contains(QLatin1String(" pivot")) && !lower.contains(QLatin1String(" unpivot"));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "UDBLogonOption.h"
+
+// Oracle logon settings: a TNS alias ("OCI Connect") or server, port and
+// SID/service ("TCP/IP Connect"), and the connect mode.
+class TOracleDBLogonOption : public TDBLogonOption
+{
+public:
+    QString Username;
+    QString Protocol;
+    QString Server;
+    QString Port;
+    QString Database;
+    QString Mode;
+
+    bool Validate() override;
+    void LoadFromParams(const QStringList &params) override;
+    QString GetCmdLineParams() const override;
+    void ReadFromConnection(const TUniConnection &connection) override;
+    void ApplyToConnection(TUniConnection &connection) const override;
+    QString GetDBType() const override { return QStringLiteral("Oracle"); }
+
+    // Database alone for "OCI Connect", else Server:Port:Database.
+    QString GetConnectString() const;
+    // A text without ":" is an alias; otherwise host:port:sid.
+    void ParseConnectString(const QString &text);
+
+protected:
+    void LoadKindFromRegistry(const TSettingsStore &entry) override;
+    void SaveKindToRegistry(TSettingsStore &entry) const override;
+    void LoadKindFromIni(const TIniFile &ini, const QString &section) override;
+    void SaveKindToIni(TIniFile &ini, const QString &section) const override;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "UDBHelper.h"
+
+// SQL shaped for PostgreSQL: double-quoted identifiers, MERGE (PostgreSQL 15
+// and later) for upserts, to_date/to_timestamp conversions and LIMIT.
+class TPostgresDBHelper : public TDBHelper
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TPostgresDBHelper"); }
+
+    QString QuoteIdentifier(const QString &name) const override { return QuoteSqlIdentifier(name); }
+    QString GetMergeSql(const QString &schema, const QString &table, const QStringList &paramExprs,
+                        const QStringList &columns, const QString &keyColumn) const override;
+    QString GetCurrentDateFunction() const override { return QStringLiteral("now()"); }
+    bool NeedsStringToDateFunction() const override { return true; }
+    QString GetStringToDateFunction(TFieldType type, const QString &current = QString()) const override;
+    QString GetTestSql() const override { return QStringLiteral("select now()"); }
+    QString LimitRows(const QString &sql, int count) const override;
+    QString GetDateColumnExpr(const QString &column, const QString &format) const override;
+    QString GetNumberColumnExpr(const QString &column, const QString &format) const override;
+    QString GetBlobTypeName() const override { return QStringLiteral("BYTEA"); }
+    QString GetClobTypeName() const override { return QStringLiteral("TEXT"); }
+    bool SupportsSchemas() const override { return true; }
+    bool SupportsSequences() const override { return true; }
+};

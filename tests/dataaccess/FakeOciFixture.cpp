@@ -1,0 +1,75 @@
+#include "FakeOciFixture.h"
+
+#include "UUniConnection.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+// The build passes the library's path in QM_FAKEOCI_LIBRARY; a test run by
+// hand finds it next to the test executable.
+QString FakeOciLibrary()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libfakeoci.so");
+    return QFileInfo::exists(beside) ? beside : QString();
+}
+
+} // namespace
+
+void FakeOciFixture::SetUp()
+{
+    const QString library = FakeOciLibrary();
+    if (library.isEmpty())
+        GTEST_SKIP() << "the fake OCI library is not built";
+    qputenv("QUILLMERE_OCI_LIBRARY", library.toLocal8Bit());
+    qputenv("FAKEOCI_LOG", FDir.Path(QStringLiteral("oci.log")).toLocal8Bit());
+    qputenv("FAKEOCI_SCRIPT", FDir.Path(QStringLiteral("oci.script")).toLocal8Bit());
+    SetScript(QString());
+}
+
+void FakeOciFixture::TearDown()
+{
+    qunsetenv("QUILLMERE_OCI_LIBRARY");
+    qunsetenv("FAKEOCI_LOG");
+    qunsetenv("FAKEOCI_SCRIPT");
+}
+
+void FakeOciFixture::SetScript(const QString &script)
+{
+    TestSupport::WriteFile(FDir.Path(QStringLiteral("oci.script")), script.toUtf8());
+}
+
+QStringList FakeOciFixture::Log() const
+{
+    return QString::fromUtf8(TestSupport::ReadFile(FDir.Path(QStringLiteral("oci.log"))))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+void FakeOciFixture::ClearLog()
+{
+    TestSupport::WriteFile(FDir.Path(QStringLiteral("oci.log")), QByteArray());
+}
+
+QStringList FakeOciFixture::LogFrom(const QString &from) const
+{
+    const QStringList lines = Log();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(from))
+            return lines.mid(i);
+    return {};
+}
+
+std::unique_ptr<TUniConnection> FakeOciFixture::Connect()
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->SetProviderName(QStringLiteral("Oracle"));
+    connection->SetServer(QStringLiteral("dbhost:1521:orcl"));
+    connection->SetUsername(QStringLiteral("scott"));
+    connection->SetPassword(QStringLiteral("tiger"));
+    connection->Connect();
+    return connection;
+}

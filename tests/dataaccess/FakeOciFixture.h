@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+class TUniConnection;
+
+// Points the Oracle provider at the fake OCI library (tools/fakeoci) with a
+// script and a call log in a temporary folder. Tests skip when the library
+// was not built.
+class FakeOciFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void SetScript(const QString &script);
+    QStringList Log() const;
+    void ClearLog();
+    // The log lines from the first one starting with "from".
+    QStringList LogFrom(const QString &from) const;
+    // A connection to "dbhost:1521:orcl" as scott/tiger, connected.
+    std::unique_ptr<TUniConnection> Connect();
+
+    TestSupport::TempDir FDir;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FakeOci {
+
+// A result column as the script declares it, e.g. "column AMOUNT NUMBER(10,2)".
+struct Column
+{
+    std::string Name;
+    std::string Type; // VARCHAR2, NVARCHAR2, CHAR, NUMBER, DATE, TIMESTAMP, TIMESTAMP_TZ, CLOB, NCLOB, BLOB,
+                      // RAW, LONG, BINARY_DOUBLE, ROWID, BFILE
+    int Size = 0;     // characters, or precision for NUMBER
+    int Scale = -127; // NUMBER only; -127 when not declared
+};
+
+using Value = std::optional<std::string>; // nullopt is NULL
+
+// What the script says about the statements whose text contains Match.
+struct Answer
+{
+    std::string Match; // upper-cased, white space collapsed
+    std::vector<Column> Columns;
+    std::vector<std::vector<Value>> Rows;
+    std::string Error;        // "ORA-nnnnn: text" raised by OCIStmtExecute
+    int ErrorAtExecution = 0; // 0: every execution; n: only the n-th of one statement
+    long RowsAffected = -1;   // -1: the number of iterations
+};
+
+struct Script
+{
+    std::string Version = "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
+    std::string AttachError; // raised by OCIServerAttach
+    std::string LogonError;  // raised by OCISessionBegin
+    std::vector<Answer> Answers;
+
+    // The first answer whose Match the statement contains; null when none.
+    const Answer *Find(const std::string &sql) const;
+};
+
+// Reads the script file; a missing or empty name gives the default script.
+// Unreadable lines are reported on stderr and skipped.
+Script LoadScript(const char *fileName);
+
+// Upper-cases and collapses white space, for matching statements.
+std::string Normalize(const std::string &text);
+
+} // namespace FakeOci
