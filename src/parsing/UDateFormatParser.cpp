@@ -144,9 +144,11 @@ QString TDateFormatParser::DetectTargetFormat(const QString &text)
     return target;
 }
 
-QString TDateFormatParser::BuildTargetExpression(const QString &formatOption, TDateFieldKind) const
+QString TDateFormatParser::BuildTargetExpression(const QString &formatOption, TFieldType) const
 {
-    return formatOption;
+    QString expr = formatOption;
+    expr.replace(u'\'', QStringLiteral("''"));
+    return expr;
 }
 
 void TDateFormatParser::ClearCaches()
@@ -272,7 +274,11 @@ const TDateFormatParser::TFormatPattern *TDateFormatParser::FindPattern(const QS
 {
     auto it = FFormatPatterns.constFind(formatName);
     if (it == FFormatPatterns.cend()) {
-        const QString name = FFormatNamesByUpperName.value(formatName.toUpper());
+        // Formats settled from samples are stored in the target's notation.
+        const QString upper = formatName.toUpper();
+        QString name = FFormatNamesByUpperName.value(upper);
+        if (name.isEmpty())
+            name = FTargetFormats.value(upper);
         if (name.isEmpty())
             return nullptr;
         it = FFormatPatterns.constFind(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UDateValue.h"
+#include "UFieldType.h"
 
 #include <QHash>
 #include <QList>
@@ -16,11 +17,6 @@ class TDateLocaleTranslator;
 
 // Sample rows: a list of rows, each a list of column texts.
 using TSampleRows = QList<QStringList>;
-
-// What a date expression needs to know of the destination column's
-// data-access field type: timestamps keep fractions, timestamps with an
-// offset keep the zone, everything else is a plain date.
-enum class TDateFieldKind { Other, TimeStamp, TimeStampOffset };
 
 namespace DateFormatChoice
 {
@@ -49,9 +45,12 @@ public:
     virtual QString ToTargetFormat(const QString &formatName) const;
     // The target format of one text, or DefaultFormat when undetectable.
     virtual QString DetectTargetFormat(const QString &text);
-    // What the SQL builder puts in place of the bind parameter's format; the
-    // base hands the option back unchanged.
-    virtual QString BuildTargetExpression(const QString &formatOption, TDateFieldKind fieldKind) const;
+    // What the SQL builder puts in place of the bind parameter's format, for
+    // a destination column of the given type (timestamps keep fractions,
+    // timestamps with an offset keep the zone). The result is SQL text: its
+    // single quotes are doubled, so a format cannot end the mask literal
+    // early. The base hands the option back otherwise unchanged.
+    virtual QString BuildTargetExpression(const QString &formatOption, TFieldType fieldType) const;
 
     void ClearCaches();
     QString DefaultFormat() const;
@@ -67,7 +66,8 @@ public:
     // target format text, a format name or "detect per record"). Raises
     // EConvertError for an Excel serial outside the valid dates.
     QString ConvertDateText(const QString &text, const QString &formatOption);
-    // 1900-01-01 when the text does not match the format's expression; raises
+    // The format is a format name or a target format text. 1900-01-01 when
+    // the text does not match the format's expression; raises
     // EConvertError for impossible parts (February 30, hour 24...).
     TDateValue ParseDateText(const QString &text, const QString &formatName) const;
     // "Auto Detect" followed by every target format text, in table order.

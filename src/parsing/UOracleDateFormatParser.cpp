@@ -62,7 +62,7 @@ QString TOracleDateFormatParser::ToTargetFormat(const QString &formatName) const
     return result.toUpper();
 }
 
-QString TOracleDateFormatParser::BuildTargetExpression(const QString &formatOption, TDateFieldKind fieldKind) const
+QString TOracleDateFormatParser::BuildTargetExpression(const QString &formatOption, TFieldType fieldType) const
 {
     QString expr = formatOption;
     if (!formatOption.contains(u"EXCEL", Qt::CaseInsensitive))
@@ -71,14 +71,15 @@ QString TOracleDateFormatParser::BuildTargetExpression(const QString &formatOpti
     expr.replace(QStringLiteral("EXCEL DATETIME"), QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
     expr.replace(QStringLiteral("EXCEL DATE"), QStringLiteral("YYYY-MM-DD"));
     expr.replace(QStringLiteral("EXCEL TIME"), QStringLiteral("HH24:MI:SS"));
+    expr.replace(u'\'', QStringLiteral("''"));
 
     if (!expr.contains(u"TZH:TZM")) {
         // TO_DATE cannot read fractions, so they go through a timestamp.
-        if (expr.contains(u"FF") && fieldKind != TDateFieldKind::TimeStamp)
+        if (expr.contains(u"FF") && fieldType != ftTimeStamp)
             expr = WrapToDate(QStringLiteral("TO_TIMESTAMP(ParamName,'%1')").arg(expr));
-    } else if (fieldKind != TDateFieldKind::TimeStampOffset) {
+    } else if (fieldType != ftTimeStampOffset) {
         expr = QStringLiteral("TO_TIMESTAMP_TZ(ParamName,'%1')").arg(expr);
-        if (fieldKind == TDateFieldKind::TimeStamp)
+        if (fieldType == ftTimeStamp)
             expr = QStringLiteral("TO_TIMESTAMP(to_char(%1,'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')")
                        .arg(expr);
         else

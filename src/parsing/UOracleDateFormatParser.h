@@ -16,7 +16,7 @@ public:
 
     QString ToTargetFormat(const QString &formatName) const override;
     // "ParamName" in the result stands for the bind parameter.
-    QString BuildTargetExpression(const QString &formatOption, TDateFieldKind fieldKind) const override;
+    QString BuildTargetExpression(const QString &formatOption, TFieldType fieldType) const override;
 
 protected:
     void InitTargetFormats() override;

@@ -189,7 +189,8 @@ TEST(DateFormatParserTest, BaseNotationAndChoices)
     EXPECT_EQ(parser.DetectTargetFormat(QStringLiteral("junk")), u"yyyy-mm-dd hh24:mi:ss");
     EXPECT_EQ(parser.DetectTargetFormat(QStringLiteral("2021-03-04")), u"yyyy-mm-dd");
     EXPECT_EQ(parser.TargetFormatOf(QStringLiteral("isodate")), u"yyyy-mm-ddThh24:mi:ss.fffTZR");
-    EXPECT_EQ(parser.BuildTargetExpression(QStringLiteral("yyyy-mm-dd"), TDateFieldKind::Other), u"yyyy-mm-dd");
+    EXPECT_EQ(parser.BuildTargetExpression(QStringLiteral("yyyy-mm-dd"), ftDateTime), u"yyyy-mm-dd");
+    EXPECT_EQ(parser.BuildTargetExpression(QStringLiteral("yyyy'-mm"), ftDateTime), u"yyyy''-mm");
 
     const QStringList &choices = parser.FormatChoices();
     ASSERT_EQ(choices.size(), 89);

@@ -77,29 +77,51 @@ TEST(OracleDateFormatParserTest, BuildTargetExpression)
                        "'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')");
     const struct {
         QString Option;
-        TDateFieldKind Kind;
+        TFieldType Type;
         QString Expected;
     } cases[] = {
-        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), TDateFieldKind::Other, toDate3},
-        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), TDateFieldKind::TimeStampOffset, toDate3},
-        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), TDateFieldKind::TimeStamp,
-         QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3")},
-        {QStringLiteral("yyyy-mm-dd hh24:mi:ss.fff"), TDateFieldKind::TimeStamp,
-         QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3")},
-        {QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM"), TDateFieldKind::Other, zoneToDate},
-        {QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM"), TDateFieldKind::TimeStamp, zoneToTimestamp},
-        {QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM"), TDateFieldKind::TimeStampOffset,
+        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftDateTime, toDate3},
+        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftTimeStampOffset, toDate3},
+        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftTimeStamp, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3")},
+        {QStringLiteral("yyyy-mm-dd hh24:mi:ss.fff"), ftTimeStamp, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3")},
+        {QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM"), ftDateTime, zoneToDate},
+        {QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM"), ftTimeStamp, zoneToTimestamp},
+        {QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM"), ftTimeStampOffset,
          QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM")},
-        {QStringLiteral("YYYY-MM-DD"), TDateFieldKind::Other, QStringLiteral("YYYY-MM-DD")},
-        {QStringLiteral("EXCEL DATETIME"), TDateFieldKind::Other, QStringLiteral("YYYY-MM-DD HH24:MI:SS")},
-        {QStringLiteral("EXCEL DATE"), TDateFieldKind::Other, QStringLiteral("YYYY-MM-DD")},
-        {QStringLiteral("EXCEL TIME"), TDateFieldKind::Other, QStringLiteral("HH24:MI:SS")},
-        {QStringLiteral("ISODATE"), TDateFieldKind::TimeStampOffset,
-         QStringLiteral("YYYY-MM-DD\"T\"HH24:MI:SS.FF3TZH:TZM")},
+        {QStringLiteral("YYYY-MM-DD"), ftDateTime, QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("EXCEL DATETIME"), ftDateTime, QStringLiteral("YYYY-MM-DD HH24:MI:SS")},
+        {QStringLiteral("EXCEL DATE"), ftDateTime, QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("EXCEL TIME"), ftDateTime, QStringLiteral("HH24:MI:SS")},
+        {QStringLiteral("ISODATE"), ftTimeStampOffset, QStringLiteral("YYYY-MM-DD\"T\"HH24:MI:SS.FF3TZH:TZM")},
+        // A quote in a format from a session file stays inside the mask.
+        {QStringLiteral("YYYY-MM-DD')--"), ftDateTime, QStringLiteral("YYYY-MM-DD'')--")},
+        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3')"), ftDateTime,
+         QStringLiteral("TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3'')'),"
+                        "'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS')")},
     };
     TOracleDateFormatParser parser(kEnglish);
     for (const auto &c : cases)
-        EXPECT_EQ(parser.BuildTargetExpression(c.Option, c.Kind), c.Expected) << c.Option.toStdString();
+        EXPECT_EQ(parser.BuildTargetExpression(c.Option, c.Type), c.Expected) << c.Option.toStdString();
+}
+
+// Formats settled from samples are stored in Oracle notation; parsing under
+// them reads the same value as under the format's own name.
+TEST(OracleDateFormatParserTest, ParseDateTextTakesTargetFormats)
+{
+    TOracleDateFormatParser parser(kEnglish);
+    const struct {
+        const char16_t *Format;
+        const char16_t *Text;
+        const char16_t *Expected;
+    } cases[] = {
+        {u"YYYY-MM-DD HH24:MI:SS.FF3", u"2023-01-05 12:00:00.123", u"2023-01-05 12:00:00.123"},
+        {u"yyyy-mm-dd hh24:mi:ss.fff", u"2023-01-05 12:00:00.123", u"2023-01-05 12:00:00.123"},
+        {u"YYYY-MM-DD", u"2023-01-05", u"2023-01-05 00:00:00.000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DateValueText(parser.ParseDateText(QString::fromUtf16(c.Text), QString::fromUtf16(c.Format))),
+                  QString::fromUtf16(c.Expected))
+            << QString::fromUtf16(c.Format).toStdString();
 }
 
 TEST(OracleDateFormatParserTest, ConvertDateText)

@@ -1,0 +1,595 @@
+#include "USqlCreator.h"
+
+#include "UConvertError.h"
+#include "UDBHelper.h"
+#include "UDBKinds.h"
+#include "UDBLogonOption.h"
+#include "ULog.h"
+#include "UTableStruct.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace
+{
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Slot markers of the script template: Unicode noncharacters, which no name
+// or format has any business holding (checked before use).
+constexpr QChar kSlotOpen = QChar(0xFDD0);
+constexpr QChar kSlotClose = QChar(0xFDD1);
+
+// Oracle bind names are identifiers; MakeParamName leaves characters such as
+// "," or ";" in place, which would change what the statement says.
+QString LegalParamName(const QString &name)
+{
+    QString result = name;
+    for (QChar &c : result) {
+        const char16_t u = c.unicode();
+        const bool legal =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+        if (!legal)
+            c = u'_';
+    }
+    return result;
+}
+
+// Scripts have always written "'&" as "&"; the rule is kept so that scripts
+// stay comparable with earlier ones. Escaping comes after it.
+QString WithoutQuoteAmpersand(const QString &text)
+{
+    if (!text.contains(u"'&"))
+        return text;
+    QString result = text;
+    result.replace(QStringLiteral("'&"), QStringLiteral("&"));
+    return result;
+}
+
+// Dates and numbers are read on one line.
+QString OnOneLine(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// The text between the first "(" and the next ")" (or the end).
+QString InnerOfParentheses(const QString &text)
+{
+    const qsizetype open = text.indexOf(u'(');
+    const qsizetype close = text.indexOf(u')', open + 1);
+    return text.mid(open + 1, close < 0 ? -1 : close - open - 1);
+}
+
+bool IsOneOfWords(QStringView text, std::initializer_list<QStringView> words)
+{
+    for (QStringView word : words)
+        if (text.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A number SQL reads as one: an optional sign, digits with at most one point,
+// an optional exponent. Everything else (a second sign, which would start a
+// comment, words, blanks) is refused.
+bool IsSqlNumberText(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (IsDigit(text[i]))
+            ++digits;
+        else if (text[i] == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && IsDigit(text[i]))
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == n;
+}
+
+TSqlLiteral ValueLiteral(QString text)
+{
+    return TSqlLiteral{TSqlLiteral::TKind::Value, std::move(text)};
+}
+TSqlLiteral NullValue()
+{
+    return ValueLiteral(QStringLiteral("null"));
+}
+
+} // namespace
+
+void TSqlStatementTemplate::Render(const std::vector<TSqlLiteral> &literals, QString &out) const
+{
+    out.resize(0);
+    for (std::size_t k = 0; k < FSlotFields.size(); ++k) {
+        out += FTexts.at(qsizetype(k));
+        const int field = FSlotFields[k];
+        const TSqlLiteral *literal = std::size_t(field) < literals.size() ? &literals[std::size_t(field)] : nullptr;
+        switch (literal ? literal->Kind : TSqlLiteral::TKind::Unset) {
+        case TSqlLiteral::TKind::Unset:
+            out += FExprs.at(field);
+            break;
+        case TSqlLiteral::TKind::Expression:
+            out += literal->Text;
+            break;
+        case TSqlLiteral::TKind::Value:
+            out += FExprPrefixes.at(field);
+            out += literal->Text;
+            out += FExprSuffixes.at(field);
+            break;
+        }
+    }
+    out += FTexts.last();
+}
+
+TSqlCreator::TSqlCreator() = default;
+
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetTableStruct(TTableStruct *tableStruct)
+{
+    FStruct = tableStruct;
+    FHelper.reset();
+    FHelperKind.clear();
+    FFields.clear();
+    FParamNames.clear();
+    FParamExprs.clear();
+    if (FStruct && !FStruct->DBType().isEmpty())
+        EnsureHelper();
+}
+
+void TSqlCreator::SetSourceFieldTypes(const TTableStruct *source)
+{
+    FSourceNumberFields.clear();
+    if (!source)
+        return;
+    for (const QString &name : source->FieldNames)
+        FSourceNumberFields.push_back(IsNumericType(source->FieldType(name)));
+}
+
+void TSqlCreator::EnsureHelper()
+{
+    if (!FStruct)
+        throw Exception(QStringLiteral("TSqlCreator: TableStruct is not set."));
+    const QString kind = FStruct->DBType();
+    if (FHelper && kind == FHelperKind)
+        return;
+    FHelper = CreateDBHelper(kind);
+    FHelperKind = kind;
+    // With standard_conforming_strings off PostgreSQL reads a backslash in
+    // a plain literal as an escape, so such texts are written as E'...'.
+    FBackslashEscapes = NormalizeDBKind(kind) == u"Postgres";
+    FCurrentDateFunction = FHelper->GetCurrentDateFunction();
+}
+
+const TDBHelper &TSqlCreator::Helper() const
+{
+    if (!FHelper)
+        throw Exception(QStringLiteral("TSqlCreator: TableStruct is not set."));
+    return *FHelper;
+}
+
+TDateFormatParser &TSqlCreator::DateParser() const
+{
+    if (!FStruct)
+        throw Exception(QStringLiteral("TSqlCreator: TableStruct is not set."));
+    return FStruct->DateParser();
+}
+
+const TSqlCreator::TField &TSqlCreator::At(int field) const
+{
+    if (field < 0 || std::size_t(field) >= FFields.size())
+        throw Exception(QStringLiteral("TSqlCreator: field index %1 is out of range.").arg(field));
+    return FFields[std::size_t(field)];
+}
+
+TSqlCreator::TField &TSqlCreator::At(int field)
+{
+    return const_cast<TField &>(std::as_const(*this).At(field));
+}
+
+void TSqlCreator::Prepare()
+{
+    EnsureHelper();
+    DateParser().ClearCaches();
+    BuildParamNames();
+    ClassifyFields();
+    BuildParamExprs();
+}
+
+void TSqlCreator::BuildParamNames()
+{
+    FFields.clear();
+    FFields.resize(std::size_t(FStruct->FieldNames.Count()));
+    FParamNames.clear();
+    QSet<QString> taken; // case-folded
+    for (int i = 0; i < FStruct->FieldNames.Count(); ++i) {
+        TField &field = FFields[std::size_t(i)];
+        field.Name = FStruct->FieldNames.At(i);
+        QString name = LegalParamName(MakeParamName(field.Name));
+        while (taken.contains(name.toCaseFolded()))
+            name = MakeUniqueName(name, 30, 4);
+        taken.insert(name.toCaseFolded());
+        field.ParamName = name;
+        field.Format = FStruct->DateFormats.Value(field.Name);
+        field.NullText = FStruct->NullTexts.Value(field.Name);
+        FParamNames << name;
+    }
+}
+
+void TSqlCreator::ClassifyFields()
+{
+    FHasLob = false;
+    FHasBinaryLob = false;
+    const bool typed = !FStruct->FieldTypes.IsEmpty();
+    const bool bySource =
+        std::find(FSourceNumberFields.begin(), FSourceNumberFields.end(), true) != FSourceNumberFields.end();
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        TField &field = FFields[i];
+        if (!typed) {
+            // A script target fed by a source without declared types.
+            field.Type = ftUnknown;
+            const bool number = bySource ? i < FSourceNumberFields.size() && FSourceNumberFields[i]
+                                         : FStruct->NumberFields.Contains(field.Name);
+            field.Class = FStruct->DateFormats.Contains(field.Name) ? TFieldClass::Date
+                          : number                                  ? TFieldClass::Number
+                                                                    : TFieldClass::None;
+            continue;
+        }
+        field.Type = FStruct->FieldType(field.Name);
+        if (IsDateTimeType(field.Type)) {
+            field.Class = TFieldClass::Date;
+        } else if (IsNumericType(field.Type)) {
+            field.Class = TFieldClass::Number;
+        } else if (IsLobType(field.Type)) {
+            field.Class = TFieldClass::Lob;
+            FHasLob = true;
+            FHasBinaryLob = FHasBinaryLob || IsBinaryLobType(field.Type);
+        } else {
+            field.Class = TFieldClass::None;
+        }
+    }
+}
+
+QString TSqlCreator::DateParamExpr(const TField &field) const
+{
+    const QString ref = u':' + field.ParamName;
+    if (!FHelper->NeedsStringToDateFunction())
+        return ref;
+    const TFieldType type = FStruct->FieldTypes.IsEmpty() ? ftDateTime : field.Type;
+    const QString target = DateParser().BuildTargetExpression(field.Format, type);
+    const QString trimmed = target.trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(DateFormatChoice::AutoDetect, Qt::CaseInsensitive) == 0)
+        return ref;
+    static const QString placeholder = QStringLiteral("ParamName");
+    const qsizetype at = target.indexOf(placeholder);
+    if (at >= 0)
+        return target.left(at) + ref + target.mid(at + placeholder.size());
+    // The parser has doubled the quotes of the mask already.
+    return FHelper->GetStringToDateFunction(type) + u'(' + ref + QStringLiteral(",'") + target + QStringLiteral("')");
+}
+
+void TSqlCreator::BuildParamExprs()
+{
+    FParamExprs.clear();
+    for (TField &field : FFields) {
+        const QString ref = u':' + field.ParamName;
+        switch (field.Class) {
+        case TFieldClass::Lob:
+            field.ParamExpr = FHelper->GetLobParamExpr(field.ParamName, field.Format);
+            break;
+        case TFieldClass::Date:
+            field.ParamExpr = DateParamExpr(field);
+            break;
+        default:
+            field.ParamExpr = FHelper->GetNumberParamExpr(field.ParamName, field.Format);
+            break;
+        }
+        // The first reference is the parameter; nothing before it in any of
+        // the expressions above can hold ":" and the parameter name.
+        const qsizetype at = field.ParamExpr.indexOf(ref);
+        if (at < 0)
+            throw Exception(QStringLiteral("TSqlCreator.Prepare, FieldName: %1, the expression %2 lacks %3")
+                                .arg(field.Name, field.ParamExpr, ref));
+        field.ExprPrefix = field.ParamExpr.left(at);
+        field.ExprSuffix = field.ParamExpr.mid(at + ref.size());
+        field.NumberKind = TNumberFormat::nfUndefined;
+        FParamExprs << field.ParamExpr;
+    }
+}
+
+QString TSqlCreator::GetQualifiedTableName() const
+{
+    return Helper().GetQualifiedName(FStruct->SchemaName, FStruct->TableName);
+}
+
+QString TSqlCreator::KeyFieldName(const char *operation) const
+{
+    const int index = FStruct->FieldNames.IndexOf(FStruct->KeyField);
+    // Without its key an UPDATE would overwrite every row of the table.
+    if (FStruct->KeyField.isEmpty() || index < 0)
+        throw Exception(QStringLiteral("TSqlCreator.%1, KeyField: %2 is not in FieldNames.")
+                            .arg(QLatin1StringView(operation), FStruct->KeyField));
+    return FStruct->FieldNames.At(index);
+}
+
+QString TSqlCreator::BuildWriteSql(const QStringList &exprs) const
+{
+    const QString mode = FStruct->WriteMode.toLower();
+    if (mode == u"update")
+        return BuildUpdateSql(exprs);
+    if (mode == u"upsert")
+        return Helper().GetMergeSql(FStruct->SchemaName, FStruct->TableName, exprs, FStruct->FieldNames.Names(),
+                                    KeyFieldName("GetMergeSql"));
+    return BuildInsertSql(exprs);
+}
+
+QString TSqlCreator::GetWriteSql()
+{
+    Prepare();
+    return BuildWriteSql(FParamExprs);
+}
+
+QString TSqlCreator::BuildInsertSql(const QStringList &exprs) const
+{
+    return QStringLiteral("insert into ") + GetQualifiedTableName() + QStringLiteral(" (") +
+           Helper().JoinQuotedNames(FStruct->FieldNames.Names()) + QStringLiteral(") ") + kCrLf +
+           QStringLiteral("  values (") + exprs.join(u',') + QStringLiteral(") ");
+}
+
+QString TSqlCreator::GetInsertSql() const
+{
+    return BuildInsertSql(FParamExprs);
+}
+
+QString TSqlCreator::GetPlainInsertSql()
+{
+    Prepare();
+    QStringList refs;
+    refs.reserve(FParamNames.size());
+    for (const QString &name : FParamNames)
+        refs << u':' + name;
+    return BuildInsertSql(refs);
+}
+
+QString TSqlCreator::BuildUpdateSql(const QStringList &exprs) const
+{
+    const QString key = KeyFieldName("GetUpdateSql").toUpper();
+    QString sets = QStringLiteral("update ") + GetQualifiedTableName() + QStringLiteral(" set ");
+    QString where;
+    for (int i = 0; i < FStruct->FieldNames.Count(); ++i) {
+        const QString &name = FStruct->FieldNames.At(i);
+        const QString assignment = Helper().QuoteIdentifier(name) + u'=' + exprs.value(i);
+        if (name.toUpper() == key)
+            where = QStringLiteral("where ") + assignment + u' ';
+        else
+            sets += assignment + u',';
+    }
+    if (sets.endsWith(u','))
+        sets.chop(1);
+    return sets + kCrLf + where;
+}
+
+QString TSqlCreator::GetUpdateSql() const
+{
+    return BuildUpdateSql(FParamExprs);
+}
+
+QString TSqlCreator::GetTruncateSql() const
+{
+    return QStringLiteral("truncate table ") + GetQualifiedTableName();
+}
+
+QString TSqlCreator::GetDeleteSql() const
+{
+    return QStringLiteral("delete from ") + GetQualifiedTableName();
+}
+
+TSqlStatementTemplate TSqlCreator::GetScriptTemplate()
+{
+    const QString plain = GetWriteSql();
+    if (plain.contains(kSlotOpen) || plain.contains(kSlotClose))
+        throw Exception(QStringLiteral("TSqlCreator.GetScriptTemplate, a name holds a reserved character."));
+    QStringList markers;
+    for (int i = 0; i < FieldCount(); ++i)
+        markers << kSlotOpen + QString::number(i) + kSlotClose;
+    const QString marked = BuildWriteSql(markers) + u';' + kCrLf;
+
+    TSqlStatementTemplate result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = marked.indexOf(kSlotOpen, from);
+        if (open < 0)
+            break;
+        const qsizetype close = marked.indexOf(kSlotClose, open);
+        result.FTexts << marked.mid(from, open - from);
+        result.FSlotFields.push_back(marked.mid(open + 1, close - open - 1).toInt());
+        from = close + 1;
+    }
+    result.FTexts << marked.mid(from);
+    for (const TField &field : FFields) {
+        result.FExprs << field.ParamExpr;
+        result.FExprPrefixes << field.ExprPrefix;
+        result.FExprSuffixes << field.ExprSuffix;
+    }
+    return result;
+}
+
+QString TSqlCreator::ParseNumber(int field, const QString &text, TNumberTextMode mode)
+{
+    TField &f = At(field);
+    if (f.NumberKind == TNumberFormat::nfUndefined) {
+        f.NumberKind = FNumberParser.DetectNumberFormat(text);
+        TLogger &logger = GetLogger();
+        if (logger.IsDebugEnabled())
+            logger.Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + f.Name + QStringLiteral(" => ") +
+                         NumberFormatName(f.NumberKind));
+    }
+    return mode == TNumberTextMode::DB ? FNumberParser.ToLocaleNumberText(text, f.NumberKind)
+                                       : FNumberParser.ToPlainNumberText(text, f.NumberKind);
+}
+
+TDateValue TSqlCreator::ParseDate(int field, const QString &text)
+{
+    TField &f = At(field);
+    TDateFormatParser &parser = DateParser();
+    const bool unsettled =
+        f.Format.isEmpty() || f.Format.compare(DateFormatChoice::AutoDetect, Qt::CaseInsensitive) == 0;
+    if (!unsettled && f.Format.compare(DateFormatChoice::DetectPerRecord, Qt::CaseInsensitive) != 0)
+        return parser.ParseDateText(text, f.Format);
+    const QString detected = parser.DetectFormat(text);
+    // A found format is kept for the field; "Cannot Detect" would make every
+    // later value of the field unreadable.
+    if (unsettled && detected.compare(u"Cannot Detect", Qt::CaseInsensitive) != 0) {
+        f.Format = detected;
+        FStruct->DateFormats.SetValue(f.Name, detected);
+    }
+    return parser.ParseDateText(text, detected);
+}
+
+QString TSqlCreator::FormatDateValue(int field, const QString &text)
+{
+    return DateParser().ConvertDateText(text, At(field).Format);
+}
+
+bool TSqlCreator::IsNullText(int field, const QString &value) const
+{
+    const QString &nullText = At(field).NullText;
+    return !nullText.isEmpty() && value.compare(nullText, Qt::CaseInsensitive) == 0;
+}
+
+bool TSqlCreator::IsEmptyDateText(QStringView text)
+{
+    return IsOneOfWords(text.trimmed(),
+                        {u"", u"-", u"--", u"null", u"N/A", u"1899-12-31", u"1899-12-31 00:00:00", u"1900-01-01",
+                         u"1900-01-01 00:00:00", u"0000-00-00 00:00:00.0", u"00-00-0000", u"0/0/0 0:0:0.0"});
+}
+
+bool TSqlCreator::HasFieldDBType(const QString &typeText) const
+{
+    if (!FStruct)
+        return false;
+    for (int i = 0; i < FStruct->FieldDBTypes.Count(); ++i)
+        if (FStruct->FieldDBTypes.ValueAt(i) == typeText)
+            return true;
+    return false;
+}
+
+TSqlLiteral TSqlCreator::ToSqlLiteral(int field, const QString &value)
+{
+    const TField &f = At(field);
+    const QString text = IsNullText(field, value) ? QStringLiteral("null") : value;
+    if (f.Class == TFieldClass::Date)
+        return DateLiteral(field, text);
+    if (f.Type == ftBoolean)
+        return BooleanLiteral(field, text);
+    if (f.Class == TFieldClass::Number)
+        return NumberLiteral(field, text);
+    if (text == u"null")
+        return NullValue();
+    return ValueLiteral(TextLiteral(WithoutQuoteAmpersand(text)));
+}
+
+TSqlLiteral TSqlCreator::DateLiteral(int field, const QString &value)
+{
+    const QString text = OnOneLine(WithoutQuoteAmpersand(value));
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (IsEmptyDateText(trimmed))
+        return TSqlLiteral{TSqlLiteral::TKind::Expression, QStringLiteral("null")};
+    if (!FCurrentDateFunction.isEmpty() && trimmed.compare(FCurrentDateFunction, Qt::CaseInsensitive) == 0)
+        return TSqlLiteral{TSqlLiteral::TKind::Expression, FCurrentDateFunction};
+    // Escaped last: the conversion may cut or rewrite the text, and must not
+    // be able to split a doubled quote.
+    return ValueLiteral(TextLiteral(FormatDateValue(field, text)));
+}
+
+TSqlLiteral TSqlCreator::BooleanLiteral(int field, const QString &value)
+{
+    // The NULLIF text (turned into "null" above) means NULL here as well.
+    if (value.isEmpty() || value == u"null")
+        return NullValue();
+    const QString number = ParseNumber(field, value, TNumberTextMode::SQL);
+    bool ok = false;
+    const int integer = number.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return ValueLiteral(QString::number(integer));
+}
+
+TSqlLiteral TSqlCreator::NumberLiteral(int field, const QString &value)
+{
+    QString text = OnOneLine(WithoutQuoteAmpersand(value));
+    QString lower = text.trimmed().toLower();
+    // Shell wrappers such as NumberInt(7) and NumberLong("42") are read
+    // without their parentheses, and so is (1,234.50).
+    if (lower.contains(u'(')) {
+        text = InnerOfParentheses(lower);
+        lower = text.trimmed(); // "(null)" is NULL as well
+    }
+    if (IsOneOfWords(lower, {u"null", u"n/a", u"na", u"nan", u"-", u"--", u""}))
+        return NullValue();
+    const QString number = ParseNumber(field, text, TNumberTextMode::SQL);
+    if (!IsSqlNumberText(number))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
+    return ValueLiteral(number);
+}
+
+QString TSqlCreator::TextLiteral(const QString &text) const
+{
+    QString escaped = Helper().EscapeString(text);
+    const bool backslashes = FBackslashEscapes && escaped.contains(u'\\');
+    if (backslashes)
+        escaped.replace(u'\\', QStringLiteral("\\\\"));
+    const QString open = backslashes ? QStringLiteral("E'") : QStringLiteral("'");
+    if (!escaped.contains(u'\r') && !escaped.contains(u'\n'))
+        return open + escaped + u'\'';
+    // Line breaks go in as chr() pieces joined by ||: a script runner that
+    // reads line by line (a blank line, a "/" line) must not take a value's
+    // lines for its own. "a\r\nb" becomes 'a'||chr(13)||chr(10)||'b'.
+    QString result;
+    result.reserve(escaped.size() + 32);
+    bool inText = false; // a quoted piece is open
+    for (QChar c : std::as_const(escaped)) {
+        if (c == u'\r' || c == u'\n') {
+            if (inText)
+                result += u'\'';
+            inText = false;
+            if (!result.isEmpty())
+                result += QStringLiteral("||");
+            result += c == u'\r' ? QStringLiteral("chr(13)") : QStringLiteral("chr(10)");
+            continue;
+        }
+        if (!inText) {
+            if (!result.isEmpty())
+                result += QStringLiteral("||");
+            result += open;
+            inText = true;
+        }
+        result += c;
+    }
+    if (inText)
+        result += u'\'';
+    return result;
+}

@@ -1,0 +1,15 @@
+#include "UTableDateFormatMatcher.h"
+
+#include "UTableStruct.h"
+
+TTableDateFormatMatcher::TTableDateFormatMatcher(TTableStruct &tableStruct) : FTableStruct(tableStruct) {}
+
+TDateFormatParser *TTableDateFormatMatcher::GetParser() const
+{
+    return &FTableStruct.DateParser();
+}
+
+bool TTableDateFormatMatcher::IsDateColumn(const QString &columnName) const
+{
+    return FTableStruct.IsDateTimeField(columnName);
+}
