@@ -5,6 +5,7 @@
 #include "UExceptions.h"
 #include "UMongoConvertObjectFactory.h"
 #include "UVantorelCmdLineProcessor.h"
+#include "UDBObjectFactory.h"
 #include "UVantorelSessionObjectFactory.h"
 
 namespace {
@@ -55,8 +56,12 @@ std::unique_ptr<TSessionObjectFactory> TVantorel::CreateSessionObjectFactory()
 
 void TVantorel::CreateObjectFactories()
 {
+    // The target kind starts as "Oracle"; a session or the command line may
+    // switch it before logging on. The connection object stays the same.
+    FDBFactory = std::make_unique<TDBObjectFactory>(NormalizeDBKind(QStringLiteral("Ora")));
     FMongoConvertFactory = std::make_unique<TMongoConvertObjectFactory>();
-    FDBConvertFactory = std::make_unique<TDBConvertObjectFactory>();
+    FDBConvertFactory = std::make_unique<TDBConvertObjectFactory>(&FDBFactory->GetConnection());
+    SetDBObjectFactory(FDBFactory.get());
     SetMongoConvertObjectFactory(FMongoConvertFactory.get());
     SetDBConvertObjectFactory(FDBConvertFactory.get());
 }
@@ -65,8 +70,10 @@ void TVantorel::DestroyObjectFactories()
 {
     SetMongoConvertObjectFactory(nullptr);
     SetDBConvertObjectFactory(nullptr);
+    SetDBObjectFactory(nullptr);
     FMongoConvertFactory.reset();
     FDBConvertFactory.reset();
+    FDBFactory.reset();
 }
 
 bool TVantorel::RunCmdLine()
@@ -74,6 +81,7 @@ bool TVantorel::RunCmdLine()
     TVantorelCmdLineProcessor processor(Arguments(), SessionFactory());
     processor.SetMongoConvertObjectFactory(FMongoConvertFactory.get());
     processor.SetDBConvertObjectFactory(FDBConvertFactory.get());
+    processor.SetDBObjectFactory(FDBFactory.get());
     return processor.Execute();
 }
 

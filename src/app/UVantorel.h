@@ -7,6 +7,7 @@
 
 class TMongoConvertObjectFactory;
 class TDBConvertObjectFactory;
+class TDBObjectFactory;
 
 // The MongoDB-to-database product family: creates the MongoDB and target
 // database factories and runs the product's command line.
@@ -35,6 +36,7 @@ public:
 
     TMongoConvertObjectFactory *MongoConvertFactory() const { return FMongoConvertFactory.get(); }
     TDBConvertObjectFactory *DBConvertFactory() const { return FDBConvertFactory.get(); }
+    TDBObjectFactory *DBFactory() const { return FDBFactory.get(); }
 
 protected:
     TVantorel(QString executablePath, QStringList arguments);
@@ -46,6 +48,7 @@ protected:
 private:
     // The MongoDB and target object factories (with the connections these
     // two bind to) come with the MongoDB and target database subsystems.
+    std::unique_ptr<TDBObjectFactory> FDBFactory;
     std::unique_ptr<TMongoConvertObjectFactory> FMongoConvertFactory;
     std::unique_ptr<TDBConvertObjectFactory> FDBConvertFactory;
 };

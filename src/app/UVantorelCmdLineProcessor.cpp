@@ -3,6 +3,8 @@
 #include "UConvertSessionCmdHandler.h"
 #include "UExceptions.h"
 #include "ULog.h"
+#include "UDBLogon.h"
+#include "UDBObjectFactory.h"
 #include "UMyIniFile.h"
 #include "USessionObjectFactory.h"
 #include "UStringListUtil.h"
@@ -59,10 +61,19 @@ bool TVantorelCmdLineProcessor::ConnectSource(bool)
     return false;
 }
 
-bool TVantorelCmdLineProcessor::ConnectTarget(bool)
+bool TVantorelCmdLineProcessor::ConnectTarget(bool fromArgs)
 {
-    CmdLog().Error(QStringLiteral("Target database logon is not available in this build."));
-    return false;
+    // The target kind: a "dbtype" argument, else the session's "DBType",
+    // else Oracle.
+    QString kind = ParamValue(QStringLiteral("dbtype"));
+    if (kind.isEmpty() && !fromArgs)
+        kind = TMyIniFile(FSessionFile).ReadString(QStringLiteral("TargetDB"), QStringLiteral("DBType"), QString()).trimmed();
+    FDBFactory->SetDBType(kind.isEmpty() ? QStringLiteral("Oracle") : kind);
+
+    TDBLogon &logon = FDBFactory->GetLogon();
+    if (fromArgs)
+        return logon.ConnectFromParams(Params());
+    return logon.ConnectFromIni(FSessionFile, QStringLiteral("TargetDB"));
 }
 
 bool TVantorelCmdLineProcessor::SessionHasSection(const QString &section) const

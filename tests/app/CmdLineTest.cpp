@@ -221,6 +221,8 @@ TEST(Application, ProcessEntryRunsHeadlessAndReturnsZero)
     TestSupport::TempDir dir;
     const QString log = dir.Path("cmd.log");
     EXPECT_EQ(QuillmereMain("quillmere", {"session=" + dir.Path("none.uld"), "logfile=" + log}), 0);
-    EXPECT_EQ(LogLines(log), QStringList({"[error]\tsession file: " + dir.Path("none.uld") + " not exists."}));
+    // The factories exist now: without logon arguments or a "SourceDB"
+    // section the run stops at the logon and the session is not run.
+    EXPECT_EQ(LogLines(log), QStringList({"[error]\tCan not logon Source DB, no cmd params, no ini values."}));
     EXPECT_FALSE(TApp::HasInstance());
 }
