@@ -1,12 +1,15 @@
 #include "UClassRegistration.h"
 
+#include "UMongoRegistration.h"
+#include "UTargetDBRegistration.h"
+
 void RegisterCreatableClasses()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    // The MongoDB source options and reader, the table destination options
-    // and writers, the date-format parsers and the wizard parts register
-    // here as their subsystems are built.
+    // The wizard parts register here when the window application has them.
+    RegisterMongoClasses();
+    RegisterTargetDBClasses();
 }

@@ -6,6 +6,7 @@
 #include "UMongoConvertObjectFactory.h"
 #include "UVantorelCmdLineProcessor.h"
 #include "UDBObjectFactory.h"
+#include "UMongoObjectFactory.h"
 #include "UVantorelSessionObjectFactory.h"
 
 namespace {
@@ -58,9 +59,11 @@ void TVantorel::CreateObjectFactories()
 {
     // The target kind starts as "Oracle"; a session or the command line may
     // switch it before logging on. The connection object stays the same.
+    FMongoFactory = std::make_unique<TMongoObjectFactory>();
     FDBFactory = std::make_unique<TDBObjectFactory>(NormalizeDBKind(QStringLiteral("Ora")));
-    FMongoConvertFactory = std::make_unique<TMongoConvertObjectFactory>();
+    FMongoConvertFactory = std::make_unique<TMongoConvertObjectFactory>(&FMongoFactory->GetConnection());
     FDBConvertFactory = std::make_unique<TDBConvertObjectFactory>(&FDBFactory->GetConnection());
+    SetMongoObjectFactory(FMongoFactory.get());
     SetDBObjectFactory(FDBFactory.get());
     SetMongoConvertObjectFactory(FMongoConvertFactory.get());
     SetDBConvertObjectFactory(FDBConvertFactory.get());
@@ -71,9 +74,11 @@ void TVantorel::DestroyObjectFactories()
     SetMongoConvertObjectFactory(nullptr);
     SetDBConvertObjectFactory(nullptr);
     SetDBObjectFactory(nullptr);
+    SetMongoObjectFactory(nullptr);
     FMongoConvertFactory.reset();
     FDBConvertFactory.reset();
     FDBFactory.reset();
+    FMongoFactory.reset();
 }
 
 bool TVantorel::RunCmdLine()
@@ -82,6 +87,7 @@ bool TVantorel::RunCmdLine()
     processor.SetMongoConvertObjectFactory(FMongoConvertFactory.get());
     processor.SetDBConvertObjectFactory(FDBConvertFactory.get());
     processor.SetDBObjectFactory(FDBFactory.get());
+    processor.SetMongoObjectFactory(FMongoFactory.get());
     return processor.Execute();
 }
 

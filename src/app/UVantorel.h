@@ -8,6 +8,7 @@
 class TMongoConvertObjectFactory;
 class TDBConvertObjectFactory;
 class TDBObjectFactory;
+class TMongoObjectFactory;
 
 // The MongoDB-to-database product family: creates the MongoDB and target
 // database factories and runs the product's command line.
@@ -48,6 +49,7 @@ protected:
 private:
     // The MongoDB and target object factories (with the connections these
     // two bind to) come with the MongoDB and target database subsystems.
+    std::unique_ptr<TMongoObjectFactory> FMongoFactory;
     std::unique_ptr<TDBObjectFactory> FDBFactory;
     std::unique_ptr<TMongoConvertObjectFactory> FMongoConvertFactory;
     std::unique_ptr<TDBConvertObjectFactory> FDBConvertFactory;

@@ -4,6 +4,8 @@
 #include "UExceptions.h"
 #include "ULog.h"
 #include "UDBLogon.h"
+#include "UMongoLogon.h"
+#include "UMongoObjectFactory.h"
 #include "UDBObjectFactory.h"
 #include "UMyIniFile.h"
 #include "USessionObjectFactory.h"
@@ -55,14 +57,20 @@ bool TVantorelCmdLineProcessor::Logon()
     }
 }
 
-bool TVantorelCmdLineProcessor::ConnectSource(bool)
+bool TVantorelCmdLineProcessor::ConnectSource(bool fromArgs)
 {
-    CmdLog().Error(QStringLiteral("MongoDB logon is not available in this build."));
-    return false;
+    if (!FMongoFactory)
+        return true;
+    TMongoLogon &logon = FMongoFactory->GetLogon();
+    if (fromArgs)
+        return logon.ConnectFromParams(Params());
+    return logon.ConnectFromIni(FSessionFile, QStringLiteral("SourceDB"));
 }
 
 bool TVantorelCmdLineProcessor::ConnectTarget(bool fromArgs)
 {
+    if (!FDBFactory)
+        return true;
     // The target kind: a "dbtype" argument, else the session's "DBType",
     // else Oracle.
     QString kind = ParamValue(QStringLiteral("dbtype"));

@@ -28,9 +28,14 @@ QString MongoCRKey(const QString &nonce, const QString &user, const QString &pas
 
 void AuthenticateCR(TMongoWire &wire, const QString &user, const QString &password)
 {
-    const QString cmd = QStringLiteral("$cmd");
-    const QString nonce = wire.Get(cmd, BuildBSONDocument({"getnonce", 1}))->Get_Item(QStringLiteral("nonce")).ToString();
-    const IBSONDocumentPtr reply = wire.Get(cmd, BuildBSONDocument({"authenticate", 1, "nonce", nonce, "user", user,
+    AuthenticateCR(wire, user, password, wire.DatabaseName());
+}
+
+void AuthenticateCR(TMongoWire &wire, const QString &user, const QString &password, const QString &database)
+{
+    const QString nonce =
+        wire.CommandReply(database, BuildBSONDocument({"getnonce", 1}))->Get_Item(QStringLiteral("nonce")).ToString();
+    const IBSONDocumentPtr reply = wire.CommandReply(database, BuildBSONDocument({"authenticate", 1, "nonce", nonce, "user", user,
                                                                     "key", MongoCRKey(nonce, user, password)}));
     if (!reply->Get_Item(QStringLiteral("ok")).NumberEquals(1))
         throw EMongoAuthenticationFailed(QStringLiteral("MongoWire: failed to authenticate as \"%1\"").arg(user));

@@ -20,5 +20,7 @@ QString MongoCRKey(const QString &nonce, const QString &user, const QString &pas
 // Challenge-response logon of servers before 3.0 (MONGODB-CR), on the
 // connection's own database.
 void AuthenticateCR(TMongoWire &wire, const QString &user, const QString &password);
+// The same against another database (the authentication database).
+void AuthenticateCR(TMongoWire &wire, const QString &user, const QString &password, const QString &database);
 // EMongoException "MongoWire: logout failed" unless the server agrees.
 void Logout(TMongoWire &wire);

@@ -12,33 +12,37 @@
 
 namespace {
 
-constexpr int Sha1Size = 20;
 constexpr int ClientNonceBytes = 24;
+constexpr int64_t MinSha256Iterations = 4096; // RFC 7677, section 4
 
-QByteArray HmacSha1(const QByteArray &key, const QByteArray &data)
+const EVP_MD *Digest(TScramHash hash) { return hash == TScramHash::Sha1 ? EVP_sha1() : EVP_sha256(); }
+int DigestSize(TScramHash hash) { return hash == TScramHash::Sha1 ? 20 : 32; }
+
+QByteArray Hmac(TScramHash hash, const QByteArray &key, const QByteArray &data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!HMAC(EVP_sha1(), key.constData(), key.size(), reinterpret_cast<const unsigned char *>(data.constData()),
+    if (!HMAC(Digest(hash), key.constData(), key.size(), reinterpret_cast<const unsigned char *>(data.constData()),
               size_t(data.size()), out, &size))
-        throw EMongoException(QStringLiteral("HMAC-SHA-1 is not available"));
+        throw EMongoException(QStringLiteral("HMAC is not available"));
     return QByteArray(reinterpret_cast<const char *>(out), int(size));
 }
 
-QByteArray Sha1(const QByteArray &data)
+QByteArray Hash(TScramHash hash, const QByteArray &data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!EVP_Digest(data.constData(), size_t(data.size()), out, &size, EVP_sha1(), nullptr))
-        throw EMongoException(QStringLiteral("SHA-1 is not available"));
+    if (!EVP_Digest(data.constData(), size_t(data.size()), out, &size, Digest(hash), nullptr))
+        throw EMongoException(QStringLiteral("The SCRAM hash is not available"));
     return QByteArray(reinterpret_cast<const char *>(out), int(size));
 }
 
-QByteArray Hi(const QByteArray &secret, const QByteArray &salt, int iterations)
+QByteArray Hi(TScramHash hash, const QByteArray &secret, const QByteArray &salt, int iterations)
 {
-    QByteArray out(Sha1Size, '\0');
-    if (!PKCS5_PBKDF2_HMAC_SHA1(secret.constData(), secret.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
-                                salt.size(), iterations, Sha1Size, reinterpret_cast<unsigned char *>(out.data())))
+    QByteArray out(DigestSize(hash), '\0');
+    if (!PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
+                           salt.size(), iterations, Digest(hash), out.size(),
+                           reinterpret_cast<unsigned char *>(out.data())))
         throw EMongoException(QStringLiteral("PBKDF2 is not available"));
     return out;
 }
@@ -59,15 +63,15 @@ QByteArray EscapeUserName(const QString &user)
 
 } // namespace
 
-// ---- TScramSha1Client ----
+// ---- TScramClient ----
 
-TScramSha1Client::TScramSha1Client(const QString &user, QByteArray secret, QByteArray clientNonce)
-    : FSecret(std::move(secret)), FClientNonce(std::move(clientNonce)),
+TScramClient::TScramClient(TScramHash hash, const QString &user, QByteArray secret, QByteArray clientNonce)
+    : FHash(hash), FSecret(std::move(secret)), FClientNonce(std::move(clientNonce)),
       FClientFirstBare("n=" + EscapeUserName(user) + ",r=" + FClientNonce)
 {
 }
 
-bool TScramSha1Client::ReceiveServerFirst(const QByteArray &serverFirst)
+bool TScramClient::ReceiveServerFirst(const QByteArray &serverFirst)
 {
     QByteArray nonce, salt;
     int64_t iterations = 0;
@@ -93,26 +97,27 @@ bool TScramSha1Client::ReceiveServerFirst(const QByteArray &serverFirst)
         }
         pos = end + 1;
     }
-    if (nonce.isEmpty() || salt.isEmpty() || iterations <= 0 || !nonce.startsWith(FClientNonce))
+    const int64_t minimum = FHash == TScramHash::Sha256 ? MinSha256Iterations : 1;
+    if (nonce.isEmpty() || salt.isEmpty() || iterations < minimum || !nonce.startsWith(FClientNonce))
         return false;
 
     FClientFinalWithoutProof = "c=biws,r=" + nonce;
-    FSaltedPassword = Hi(FSecret, salt, int(iterations));
+    FSaltedPassword = Hi(FHash, FSecret, salt, int(iterations));
     FAuthMessage = FClientFirstBare + ',' + serverFirst + ',' + FClientFinalWithoutProof;
     return true;
 }
 
-QByteArray TScramSha1Client::ClientFinal() const
+QByteArray TScramClient::ClientFinal() const
 {
-    const QByteArray clientKey = HmacSha1(FSaltedPassword, "Client Key");
-    const QByteArray clientSignature = HmacSha1(Sha1(clientKey), FAuthMessage);
+    const QByteArray clientKey = Hmac(FHash, FSaltedPassword, "Client Key");
+    const QByteArray clientSignature = Hmac(FHash, Hash(FHash, clientKey), FAuthMessage);
     return FClientFinalWithoutProof + ",p=" + Xor(clientKey, clientSignature).toBase64();
 }
 
-bool TScramSha1Client::VerifyServerFinal(const QByteArray &serverFinal) const
+bool TScramClient::VerifyServerFinal(const QByteArray &serverFinal) const
 {
-    const QByteArray serverKey = HmacSha1(FSaltedPassword, "Server Key");
-    const QByteArray expected = "v=" + HmacSha1(serverKey, FAuthMessage).toBase64();
+    const QByteArray serverKey = Hmac(FHash, FSaltedPassword, "Server Key");
+    const QByteArray expected = "v=" + Hmac(FHash, serverKey, FAuthMessage).toBase64();
     return serverFinal.size() == expected.size() &&
            CRYPTO_memcmp(serverFinal.constData(), expected.constData(), size_t(expected.size())) == 0;
 }
@@ -135,16 +140,24 @@ void AuthenticateScramSha1(TMongoWire &wire, const QString &user, const QString 
 void AuthenticateScramSha1(TMongoWire &wire, const QString &user, const QString &password,
                            const QByteArray &clientNonce)
 {
-    const QString cmd = QStringLiteral("$cmd");
+    TScramSha1Client scram(user, MongoPasswordDigest(user, password).toLatin1(), clientNonce);
+    RunScramConversation(wire, wire.DatabaseName(), QStringLiteral("SCRAM-SHA-1"), scram, user, false);
+}
+
+void RunScramConversation(TMongoWire &wire, const QString &database, const QString &mechanism, TScramClient &scram,
+                          const QString &user, bool skipEmptyExchange)
+{
     const QString conversationId = QStringLiteral("conversationId");
     const QString payload = QStringLiteral("payload");
     auto failed = [&] {
         return EMongoAuthenticationFailed(QStringLiteral("MongoWire: failed to authenticate as \"%1\"").arg(user));
     };
 
-    TScramSha1Client scram(user, MongoPasswordDigest(user, password).toLatin1(), clientNonce);
-    IBSONDocumentPtr reply = wire.Get(cmd, BuildBSONDocument({"saslStart", 1, "mechanism", "SCRAM-SHA-1", payload,
-                                                              MakeByteArray(scram.ClientFirst())}));
+    IBSONDocumentPtr start =
+        BuildBSONDocument({"saslStart", 1, "mechanism", mechanism, payload, MakeByteArray(scram.ClientFirst())});
+    if (skipEmptyExchange)
+        start->Set_Item(QStringLiteral("options"), TVariant(BuildBSONDocument({"skipEmptyExchange", true})));
+    IBSONDocumentPtr reply = wire.CommandReply(database, start);
     TVariant conversation = reply->Get_Item(conversationId);
     if (conversation.IsNull())
         throw failed();
@@ -156,14 +169,15 @@ void AuthenticateScramSha1(TMongoWire &wire, const QString &user, const QString 
     if (!scram.ReceiveServerFirst(payloadOf(reply)))
         throw failed();
 
-    reply = wire.Get(cmd, BuildBSONDocument({"saslContinue", 1, payload, MakeByteArray(scram.ClientFinal()),
-                                             conversationId, conversation}));
+    reply = wire.CommandReply(database, BuildBSONDocument({"saslContinue", 1, payload,
+                                                           MakeByteArray(scram.ClientFinal()), conversationId,
+                                                           conversation}));
     conversation = reply->Get_Item(conversationId);
     if (conversation.IsNull() || !scram.VerifyServerFinal(payloadOf(reply)))
         throw failed();
 
     const TVariant done = reply->Get_Item(QStringLiteral("done"));
     if (!(done.Kind() == VarKind::Boolean && done.AsBoolean()))
-        wire.Get(cmd, BuildBSONDocument({"saslContinue", 1, payload, MakeByteArray(QByteArray()), conversationId,
-                                         conversation})); // the reply carries nothing to check
+        wire.CommandReply(database, BuildBSONDocument({"saslContinue", 1, payload, MakeByteArray(QByteArray()),
+                                                       conversationId, conversation})); // nothing left to check
 }

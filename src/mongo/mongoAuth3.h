@@ -2,22 +2,29 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 class TMongoWire;
 
-// The client side of one SCRAM-SHA-1 conversation (RFC 5802), kept apart
-// from the wire so it can be checked against published conversations.
-class TScramSha1Client
+// The hash a SCRAM conversation runs on.
+enum class TScramHash { Sha1, Sha256 };
+
+// The client side of one SCRAM conversation (RFC 5802; RFC 7677 for
+// SHA-256), kept apart from the wire so it can be checked against published
+// conversations.
+class TScramClient
 {
 public:
-    // secret is what the salted password is derived from: MongoDB's
-    // password digest, or the plain password in RFC 5802's own examples.
-    TScramSha1Client(const QString &user, QByteArray secret, QByteArray clientNonce);
+    // secret is what the salted password is derived from: MongoDB's password
+    // digest for SHA-1, the SASLprep'd password for SHA-256, or the plain
+    // password in the RFCs' own examples. The user name is never prepped.
+    TScramClient(TScramHash hash, const QString &user, QByteArray secret, QByteArray clientNonce);
 
     // "n,," + client-first-bare, the user name escaped ("=" as "=3D", "," as "=2C").
     QByteArray ClientFirst() const { return "n,," + FClientFirstBare; }
     // Reads the server's r, s and i attributes; false when the nonce does not
-    // extend ours, the salt is missing or the iteration count is 0.
+    // extend ours, the salt is missing or the iteration count is too low
+    // (0 for SHA-1; below 4,096 for SHA-256, as RFC 7677 asks).
     bool ReceiveServerFirst(const QByteArray &serverFirst);
     // client-final with the proof; valid after ReceiveServerFirst.
     QByteArray ClientFinal() const;
@@ -26,6 +33,7 @@ public:
     bool VerifyServerFinal(const QByteArray &serverFinal) const;
 
 private:
+    TScramHash FHash;
     QByteArray FSecret;
     QByteArray FClientNonce;
     QByteArray FClientFirstBare;
@@ -33,6 +41,24 @@ private:
     QByteArray FSaltedPassword;
     QByteArray FAuthMessage;
 };
+
+// SCRAM-SHA-1 as the legacy logon uses it.
+class TScramSha1Client : public TScramClient
+{
+public:
+    TScramSha1Client(const QString &user, QByteArray secret, QByteArray clientNonce)
+        : TScramClient(TScramHash::Sha1, user, std::move(secret), std::move(clientNonce))
+    {
+    }
+};
+
+// saslStart, saslContinue and the closing empty round on database for one
+// mechanism ("SCRAM-SHA-1" or "SCRAM-SHA-256"). skipEmptyExchange asks the
+// server to finish in two rounds (servers from 4.4 honour it; older ones
+// ignore it and get the empty round). Failures raise
+// EMongoAuthenticationFailed "MongoWire: failed to authenticate as \"<user>\"".
+void RunScramConversation(TMongoWire &wire, const QString &database, const QString &mechanism, TScramClient &scram,
+                          const QString &user, bool skipEmptyExchange);
 
 // 24 unpredictable bytes in Base64 (32 characters).
 QByteArray NewScramClientNonce();

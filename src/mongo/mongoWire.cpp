@@ -1,5 +1,6 @@
 #include "mongoWire.h"
 
+#include "mongoMsg.h"
 #include "simpleSock.h"
 
 #include <QtEndian>
@@ -77,6 +78,12 @@ void TMongoWire::Attach(std::unique_ptr<IByteChannel> channel)
 
 bool TMongoWire::Connected() const { return FSocket && FSocket->Connected(); }
 
+void TMongoWire::Close() noexcept
+{
+    if (FSocket)
+        FSocket->Disconnect();
+}
+
 void TMongoWire::Fail(const QString &message)
 {
     // The stream is out of step with the message boundaries now; going on
@@ -87,6 +94,11 @@ void TMongoWire::Fail(const QString &message)
 
 void TMongoWire::BeginMessage(int32_t opCode, int32_t flags, const QString &collection)
 {
+    BeginMessage(opCode, flags, FDatabaseName, collection);
+}
+
+void TMongoWire::BeginMessage(int32_t opCode, int32_t flags, const QString &database, const QString &collection)
+{
     if (!Connected())
         throw EMongoNotConnected(QStringLiteral("MongoWire: not connected"));
     // messageLength and requestID are filled in by SendMessage.
@@ -96,7 +108,7 @@ void TMongoWire::BeginMessage(int32_t opCode, int32_t flags, const QString &coll
     FBuffer.Clear();
     FBuffer.Write(header, sizeof header);
     if (opCode != MongoOp::KillCursors) {
-        const QByteArray name = (FDatabaseName + QLatin1Char('.') + collection).toUtf8();
+        const QByteArray name = (database + QLatin1Char('.') + collection).toUtf8();
         FBuffer.Write(name.constData(), name.size() + 1); // with the NUL
     }
 }
@@ -235,12 +247,17 @@ void TMongoWire::ReadMsg(int32_t requestId)
     }
 }
 
-IBSONDocumentPtr TMongoWire::GetReply(const QString &collection, const IBSONDocumentPtr &query,
-                                      const IBSONDocumentPtr &fields, bool asCommand)
+IBSONDocumentPtr TMongoWire::GetReply(const QString &database, const QString &collection,
+                                      const IBSONDocumentPtr &query, const IBSONDocumentPtr &fields, bool asCommand)
 {
+    if (FUseOpMsg) {
+        if (collection == CommandCollection)
+            return MsgCommand(database, query, asCommand);
+        return MsgGet(collection, query, fields);
+    }
     std::lock_guard lock(FWriteLock); // the reply lands in the shared buffer
     try {
-        BeginMessage(MongoOp::Query, 0, collection);
+        BeginMessage(MongoOp::Query, 0, database, collection);
         WriteInt32(0); // numberToSkip
         WriteInt32(1); // numberToReturn
         WriteDocument(query);
@@ -271,29 +288,152 @@ IBSONDocumentPtr TMongoWire::GetReply(const QString &collection, const IBSONDocu
 IBSONDocumentPtr TMongoWire::Get(const QString &collection, const IBSONDocumentPtr &query,
                                  const IBSONDocumentPtr &fields)
 {
-    return GetReply(collection, query, fields, false);
+    return GetReply(FDatabaseName, collection, query, fields, false);
+}
+
+// ---- OP_MSG ----
+
+void TMongoWire::BeginOpMsg(uint32_t flags)
+{
+    if (!Connected())
+        throw EMongoNotConnected(QStringLiteral("MongoWire: not connected"));
+    char header[20] = {}; // messageLength and requestID are filled in by SendMessage
+    qToLittleEndian<int32_t>(MongoOp::Msg, header + 12);
+    qToLittleEndian<uint32_t>(flags, header + 16);
+    FBuffer.Clear();
+    FBuffer.Write(header, sizeof header);
+}
+
+void TMongoWire::WriteCommandBody(const IBSONDocumentPtr &command, const QString &database)
+{
+    // Section kind 0, then the command with "$db" as its last element. The
+    // element is spliced into the written bytes so the caller's document is
+    // left as it was.
+    const char kind = 0;
+    FBuffer.Write(&kind, 1);
+    const int64_t start = FBuffer.Position();
+    WriteDocument(command);
+    FBuffer.SetPosition(FBuffer.Position() - 1); // over the closing NUL
+    const QByteArray db = database.toUtf8();
+    const char type = 0x02; // string
+    FBuffer.Write(&type, 1);
+    FBuffer.Write("$db", 4);
+    WriteInt32(int32_t(db.size() + 1));
+    FBuffer.Write(db.constData(), db.size() + 1);
+    FBuffer.Write(&kind, 1); // the document's closing NUL
+    qToLittleEndian<int32_t>(int32_t(FBuffer.Position() - start), FBuffer.Data() + start);
+}
+
+IBSONDocumentPtr TMongoWire::MsgCommand(const QString &database, const IBSONDocumentPtr &command, bool asCommand)
+{
+    std::lock_guard lock(FWriteLock); // the reply lands in the shared buffer
+    try {
+        BeginOpMsg(0);
+        WriteCommandBody(command, database);
+    } catch (const EMongoException &) {
+        throw;
+    } catch (const Exception &) {
+        if (asCommand)
+            throw EMongoCommandError(QStringLiteral("Command failed"));
+        throw;
+    }
+    ReadMsg(SendMessage(&FBuffer));
+    FBuffer.SetPosition(OpMsgBodyOffset(FBuffer));
+    IBSONDocumentPtr doc = CreateBSONDocument();
+    doc->Load(FBuffer);
+    return doc;
+}
+
+IBSONDocumentPtr TMongoWire::MsgGet(const QString &collection, const IBSONDocumentPtr &query,
+                                    const IBSONDocumentPtr &fields)
+{
+    std::lock_guard lock(FWriteLock);
+    BeginOpMsg(0);
+    WriteCommandBody(BuildFindCommand(collection, query, fields, 0, 0, 1), FDatabaseName);
+    ReadMsg(SendMessage(&FBuffer));
+    const TMongoCommandReply reply = ReadCommandReply(FBuffer, OpMsgBodyOffset(FBuffer));
+    if (reply.Ok != 1)
+        throw EMongoQueryError(QStringLiteral("MongoWire.Get: ") + reply.ErrMsg);
+    if (reply.Batch.empty())
+        throw EMongoQueryError(QStringLiteral("MongoWire.Get: no documents returned"));
+    IBSONDocumentPtr doc = CreateBSONDocument();
+    FBuffer.SetPosition(reply.Batch.front());
+    doc->Load(FBuffer);
+    return doc;
+}
+
+// ---- commands on either protocol ----
+
+void TMongoWire::RaiseCommandError(const IBSONDocumentPtr &command, const TVariant &errmsg)
+{
+    const QString name = command ? FirstKey(command) : QString();
+    if (errmsg.IsNull() || errmsg.IsEmpty())
+        throw EMongoCommandError(QStringLiteral("Unspecified error with \"%1\"").arg(name));
+    throw EMongoCommandError(QStringLiteral("Command \"%1\" failed: ").arg(name) + errmsg.ToString());
 }
 
 IBSONDocumentPtr TMongoWire::RunCommand(const IBSONDocumentPtr &command)
 {
-    IBSONDocumentPtr reply = GetReply(CommandCollection, command, IBSONDocumentPtr(), true);
-    if (!reply->Get_Item(QStringLiteral("ok")).NumberEquals(1)) {
-        const QString name = command ? FirstKey(command) : QString();
-        const TVariant errmsg = reply->Get_Item(QStringLiteral("errmsg"));
-        if (errmsg.IsNull())
-            throw EMongoCommandError(QStringLiteral("Unspecified error with \"%1\"").arg(name));
-        throw EMongoCommandError(QStringLiteral("Command \"%1\" failed: ").arg(name) + errmsg.ToString());
-    }
+    return RunCommand(FDatabaseName, command);
+}
+
+IBSONDocumentPtr TMongoWire::RunCommand(const QString &database, const IBSONDocumentPtr &command)
+{
+    IBSONDocumentPtr reply = GetReply(database, CommandCollection, command, IBSONDocumentPtr(), true);
+    if (!reply->Get_Item(QStringLiteral("ok")).NumberEquals(1))
+        RaiseCommandError(command, reply->Get_Item(QStringLiteral("errmsg")));
     return reply;
 }
 
+IBSONDocumentPtr TMongoWire::CommandReply(const QString &database, const IBSONDocumentPtr &command)
+{
+    return GetReply(database, CommandCollection, command, IBSONDocumentPtr(), false);
+}
+
+namespace {
+// Codes with which a server refuses the count command itself rather than
+// this count: no such command (59), not in the strict stable API (323).
+bool CountRefused(const IBSONDocumentPtr &reply)
+{
+    const TVariant code = reply->Get_Item(QStringLiteral("code"));
+    return code.IsNumber() && (code.NumberEquals(59) || code.NumberEquals(323));
+}
+} // namespace
+
 int32_t TMongoWire::Count(const QString &collection)
 {
-    return RunCommand(BuildBSONDocument({"count", collection}))->Get_Item(QStringLiteral("n")).ToInt32();
+    const IBSONDocumentPtr command = BuildBSONDocument({"count", collection});
+    const IBSONDocumentPtr reply = GetReply(FDatabaseName, CommandCollection, command, IBSONDocumentPtr(), true);
+    if (reply->Get_Item(QStringLiteral("ok")).NumberEquals(1))
+        return reply->Get_Item(QStringLiteral("n")).ToInt32();
+    if (!CountRefused(reply))
+        RaiseCommandError(command, reply->Get_Item(QStringLiteral("errmsg")));
+
+    // {aggregate: c, pipeline: [{$count: "n"}], cursor: {}}: one document
+    // {n: count}, or none for an empty collection.
+    const TVariant stage = TVariant(BuildBSONDocument({"$count", "n"}));
+    const IBSONDocumentPtr aggregate = BuildBSONDocument(
+        {"aggregate", collection, "pipeline", MakeVarArray(VarKind::Unknown, {stage}), "cursor", "[", "]"});
+    const IBSONDocumentPtr result = RunCommand(aggregate);
+    const IBSONDocumentPtr cursor = AsBSONDocument(result->Get_Item(QStringLiteral("cursor")));
+    const TVariant batch = cursor->Get_Item(QStringLiteral("firstBatch"));
+    if (!batch.IsArray() || batch.AsArray().Items().empty())
+        return 0;
+    return AsBSONDocument(batch.AsArray().Items().front())->Get_Item(QStringLiteral("n")).ToInt32();
 }
 
 bool TMongoWire::Ping()
 {
+    if (FUseOpMsg) {
+        // OP_MSG names the database in the message; nothing to switch.
+        try {
+            return CommandReply(QStringLiteral("admin"), BuildBSONDocument({"ping", 1}))
+                ->Get_Item(QStringLiteral("ok"))
+                .NumberEquals(1);
+        } catch (...) {
+            return false;
+        }
+    }
     const QString saved = FDatabaseName;
     FDatabaseName = QStringLiteral("admin");
     bool ok = false;
@@ -323,6 +463,10 @@ void TMongoWireQuery::Query(const QString &collection, const IBSONDocumentPtr &q
                             const IBSONDocumentPtr &fields)
 {
     KillCursor();
+    if (FOwner.FUseOpMsg) {
+        QueryMsg(collection, query, flags, fields);
+        return;
+    }
     int32_t id;
     {
         std::lock_guard lock(FOwner.FWriteLock);
@@ -367,19 +511,25 @@ bool TMongoWireQuery::Next(const IBSONDocumentPtr &doc)
     if (FBatchIndex >= FNumberReturned) {
         if (FCursorId == 0)
             return false;
-        int32_t id;
-        {
-            std::lock_guard lock(FOwner.FWriteLock);
-            FOwner.BeginMessage(MongoOp::GetMore, 0, FCollection);
-            FOwner.WriteInt32(FNumberToReturn);
-            FOwner.WriteInt64(FCursorId);
-            id = FOwner.SendMessage(&FReplyBuffer);
+        if (FOwner.FUseOpMsg) {
+            GetMoreMsg();
+        } else {
+            int32_t id;
+            {
+                std::lock_guard lock(FOwner.FWriteLock);
+                FOwner.BeginMessage(MongoOp::GetMore, 0, FCollection);
+                FOwner.WriteInt32(FNumberToReturn);
+                FOwner.WriteInt64(FCursorId);
+                id = FOwner.SendMessage(&FReplyBuffer);
+            }
+            ReadReply(id);
         }
-        ReadReply(id);
         if (FNumberReturned == 0)
             return false;
     }
     ++FNumberToSkip;
+    if (FOwner.FUseOpMsg) // documents of an OP_MSG batch sit inside the reply document
+        FReplyBuffer.SetPosition(FBatch[size_t(FBatchIndex)]);
     ++FBatchIndex;
     doc->ClearValues();
     doc->Load(FReplyBuffer);
@@ -394,8 +544,71 @@ void TMongoWireQuery::KillCursor()
     // and the server drops the cursor with it.
     const int64_t cursorId = std::exchange(FCursorId, 0);
     std::lock_guard lock(FOwner.FWriteLock);
+    if (FOwner.FUseOpMsg) {
+        // moreToCome: the server sends no reply, as with OP_KILL_CURSORS.
+        FOwner.BeginOpMsg(MongoMsgFlag::MoreToCome);
+        FOwner.WriteCommandBody(BuildBSONDocument({"killCursors", FCollection, "cursors",
+                                                   MakeVarArray(VarKind::Int64, {TVariant(cursorId)})}),
+                                FOwner.FDatabaseName);
+        FOwner.SendMessage(nullptr);
+        return;
+    }
     FOwner.BeginMessage(MongoOp::KillCursors, 0, QString());
     FOwner.WriteInt32(1);
     FOwner.WriteInt64(cursorId);
     FOwner.SendMessage(nullptr);
+}
+
+// ---- TMongoWireQuery over OP_MSG ----
+
+void TMongoWireQuery::QueryMsg(const QString &collection, const IBSONDocumentPtr &query, int32_t flags,
+                               const IBSONDocumentPtr &fields)
+{
+    int32_t id;
+    {
+        std::lock_guard lock(FOwner.FWriteLock);
+        FOwner.BeginOpMsg(0);
+        FOwner.WriteCommandBody(BuildFindCommand(collection, query, fields, flags, FNumberToSkip, FNumberToReturn),
+                                FOwner.FDatabaseName);
+        id = FOwner.SendMessage(&FReplyBuffer);
+    }
+    // Kept before the reply is read, so that an open cursor is killed on the
+    // namespace it belongs to.
+    FCollection = collection;
+    ReadCursorReply(id);
+}
+
+void TMongoWireQuery::GetMoreMsg()
+{
+    IBSONDocumentPtr command = BuildBSONDocument({"getMore", TVariant(FCursorId), "collection", FCollection});
+    if (FNumberToReturn > 0)
+        command->Set_Item(QStringLiteral("batchSize"), FNumberToReturn);
+    int32_t id;
+    {
+        std::lock_guard lock(FOwner.FWriteLock);
+        FOwner.BeginOpMsg(0);
+        FOwner.WriteCommandBody(command, FOwner.FDatabaseName);
+        id = FOwner.SendMessage(&FReplyBuffer);
+    }
+    ReadCursorReply(id);
+}
+
+void TMongoWireQuery::ReadCursorReply(int32_t requestId)
+{
+    FOwner.ReadMsg(requestId);
+    FNumberReturned = 0;
+    FBatchIndex = 0;
+    FBatch.clear();
+    TMongoCommandReply reply = ReadCommandReply(FReplyBuffer, OpMsgBodyOffset(FReplyBuffer));
+    if (reply.Ok != 1) {
+        FCursorId = 0; // a failed find or getMore leaves no cursor to kill
+        if (reply.Code == MongoCursorNotFoundCode)
+            throw EMongoQueryError(QStringLiteral("MongoWire.Query: cursor not found"));
+        throw EMongoQueryError(QStringLiteral("MongoWire.Query: ") + reply.ErrMsg);
+    }
+    if (!reply.HasCursor)
+        throw EMongoTransferError(QStringLiteral("MongoWire.Query: the reply carries no cursor"));
+    FCursorId = reply.CursorId;
+    FBatch = std::move(reply.Batch);
+    FNumberReturned = int32_t(FBatch.size());
 }

@@ -49,10 +49,13 @@ public:
 constexpr int32_t MaxMongoMessageSize = 48000000;
 
 namespace MongoOp {
-enum : int32_t { Reply = 1, Query = 2004, GetMore = 2005, KillCursors = 2007 };
+enum : int32_t { Reply = 1, Query = 2004, GetMore = 2005, KillCursors = 2007, Msg = 2013 };
 }
 
-// One connection to a MongoDB server speaking the legacy wire protocol.
+// One connection to a MongoDB server. It speaks the legacy wire protocol
+// (OP_QUERY and friends) until told to use OP_MSG, which servers with
+// maxWireVersion 6 or more understand and servers from 5.1 on require; the
+// handshake (UMongoHandshake) decides. Every operation below works on both.
 // Several cursors may share it: requests are built and sent one at a time in
 // a shared buffer, and replies are routed to the buffer of the request they
 // answer, whichever order they arrive in.
@@ -69,6 +72,12 @@ public:
     // Runs the protocol over a stream connected by the caller instead.
     void Attach(std::unique_ptr<IByteChannel> channel);
     bool Connected() const;
+    // Drops the connection; later requests raise "MongoWire: not connected".
+    void Close() noexcept;
+
+    // True when requests go out as OP_MSG commands.
+    bool UsesOpMsg() const { return FUseOpMsg; }
+    void SetUseOpMsg(bool value) { FUseOpMsg = value; }
 
     const QString &DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const QString &name) { FDatabaseName = name; }
@@ -79,6 +88,13 @@ public:
                          const IBSONDocumentPtr &fields = IBSONDocumentPtr());
     // Runs a command on the database; EMongoCommandError unless "ok" is 1.
     IBSONDocumentPtr RunCommand(const IBSONDocumentPtr &command);
+    // The same on another database (the logon's authentication database, "admin").
+    IBSONDocumentPtr RunCommand(const QString &database, const IBSONDocumentPtr &command);
+    // A command on database with its reply as it came: "ok" is not checked,
+    // as the logon conversations check their replies themselves.
+    IBSONDocumentPtr CommandReply(const QString &database, const IBSONDocumentPtr &command);
+    // Documents in the collection: the count command, or an aggregate $count
+    // where the server refuses count.
     int32_t Count(const QString &collection);
     // True when the server answers ping; never throws.
     bool Ping();
@@ -92,9 +108,20 @@ private:
         TMemoryStream *Reply = nullptr; // null once the reply has arrived
     };
 
-    IBSONDocumentPtr GetReply(const QString &collection, const IBSONDocumentPtr &query,
+    IBSONDocumentPtr GetReply(const QString &database, const QString &collection, const IBSONDocumentPtr &query,
                               const IBSONDocumentPtr &fields, bool asCommand);
     void BeginMessage(int32_t opCode, int32_t flags, const QString &collection);
+    void BeginMessage(int32_t opCode, int32_t flags, const QString &database, const QString &collection);
+    // OP_MSG: header and flag bits, then the command as the body section
+    // with "$db" added.
+    void BeginOpMsg(uint32_t flags);
+    void WriteCommandBody(const IBSONDocumentPtr &command, const QString &database);
+    // One command over OP_MSG, its reply read into the shared buffer; the
+    // reply document is loaded whole (command replies are small).
+    IBSONDocumentPtr MsgCommand(const QString &database, const IBSONDocumentPtr &command, bool asCommand);
+    IBSONDocumentPtr MsgGet(const QString &collection, const IBSONDocumentPtr &query,
+                            const IBSONDocumentPtr &fields);
+    [[noreturn]] static void RaiseCommandError(const IBSONDocumentPtr &command, const TVariant &errmsg);
     void WriteInt32(int32_t value);
     void WriteInt64(int64_t value);
     // Appends a document (the empty document for none) to the message.
@@ -113,6 +140,7 @@ private:
     std::mutex FPendingLock; // the table below, shared by senders and readers
     std::vector<TPending> FPending;
     int32_t FNextRequestId = 1;
+    bool FUseOpMsg = false;
 };
 
 // One open cursor: a query and the get-more requests that continue it.
@@ -141,6 +169,11 @@ public:
 
 private:
     void ReadReply(int32_t requestId);
+    // OP_MSG: the find and getMore replies; the batch is read in place.
+    void QueryMsg(const QString &collection, const IBSONDocumentPtr &query, int32_t flags,
+                  const IBSONDocumentPtr &fields);
+    void GetMoreMsg();
+    void ReadCursorReply(int32_t requestId);
 
     TMongoWire &FOwner;
     TMemoryStream FReplyBuffer;
@@ -150,4 +183,5 @@ private:
     int32_t FNumberReturned = 0;
     QString FCollection;
     int64_t FCursorId = 0;
+    std::vector<int64_t> FBatch; // OP_MSG: where each document of the batch starts in FReplyBuffer
 };

@@ -65,7 +65,7 @@ void TConvertItem::Prepare()
     }
     if ((IsBatch || FConvertType->DestType == QLatin1String("Table")) && FDataWriter->NeedReadSourceSample()) {
         Step(QStringLiteral("FDataWriter.ReadSourceSample"));
-        FDataWriter->ReadSourceSample(FSourceOptions->SampleRows);
+        FDataWriter->ReadSourceSample(FSourceOptions->SelectedSampleRows());
     }
 
     Step(FSourceOptions->GetDescription());

@@ -105,6 +105,20 @@ QStringList TSourceOptions::GetSelectedColumnNames() const
 
 void TSourceOptions::ValidateSelection()
 {
+    // Columns are remembered by name too: a document source can list its
+    // fields in another order from one sample to the next, so when every
+    // chosen name is still there its position is looked up again.
+    if (CompareSelectionByName() && !SelectedColumnNamesList.isEmpty() && !OriginColumns.isEmpty()) {
+        QStringList byName;
+        for (const QString &name : SelectedColumnNamesList) {
+            const int position = IndexOfColumn(name);
+            if (position < 0)
+                break;
+            byName << QString::number(position);
+        }
+        if (byName.size() == SelectedColumnNamesList.size())
+            SelectedColumns = byName;
+    }
     const bool beyond = std::any_of(SelectedColumns.begin(), SelectedColumns.end(),
                                     [this](const QString &p) { return p.toInt() >= OriginColumns.size(); });
     if (beyond)
@@ -158,6 +172,22 @@ void TSourceOptions::PrepareConvert()
         SelectAllColumns();
     ApplySelectionToTableStruct();
     ConfigDataReader();
+}
+
+QList<QStringList> TSourceOptions::SelectedSampleRows() const
+{
+    if (SelectedColumns.isEmpty())
+        return SampleRows;
+    QList<QStringList> rows;
+    rows.reserve(SampleRows.size());
+    for (const QStringList &row : SampleRows) {
+        QStringList selected;
+        selected.reserve(SelectedColumns.size());
+        for (const QString &position : SelectedColumns)
+            selected << row.value(position.toInt());
+        rows << selected;
+    }
+    return rows;
 }
 
 void TSourceOptions::SelectAllColumns()

@@ -69,6 +69,9 @@ public:
     // Before a run: sample, check the selection (all columns when none),
     // configure the reader.
     void PrepareConvert();
+    // The sample rows with the selected columns in destination order (empty
+    // texts for a column the source lacks), as the writers read them.
+    QList<QStringList> SelectedSampleRows() const;
     void SelectAllColumns();
     void ClearSelection();
     void SelectColumn(int position, const QString &name);

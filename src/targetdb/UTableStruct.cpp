@@ -4,6 +4,7 @@
 #include "UDBLogonOption.h"
 #include "UExceptions.h"
 #include "UOracleDateFormatParser.h"
+#include "UPostgresDateFormatParser.h"
 
 #include <QLocale>
 #include <cmath>
@@ -99,8 +100,10 @@ std::unique_ptr<TDateFormatParser> DateParserOfKind(const QString &kind)
     if (kind.isEmpty())
         return std::make_unique<TDateFormatParser>();
     const QString normalized = NormalizeDBKind(kind);
-    if (normalized.compare(u"Oracle", Qt::CaseInsensitive) == 0 || normalized == u"Postgres")
+    if (normalized.compare(u"Oracle", Qt::CaseInsensitive) == 0)
         return std::make_unique<TOracleDateFormatParser>();
+    if (normalized == u"Postgres")
+        return std::make_unique<TPostgresDateFormatParser>();
     throw Exception(QStringLiteral("Can not find class type: ") +
                     KindClassName(kind, QStringLiteral("DateFormatParser")));
 }

@@ -86,11 +86,9 @@ TEST_F(VantorelFactory, RoleLookupsNameTheirFailure)
               "MongoQuery/FileExportOptions");
     EXPECT_EQ(MessageOf([&] { factory.GetDestTypeClass("Csv", "DestOptions"); }),
               "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: Csv/DestOptions");
-    // Classes of later subsystems fail with the registry's own message.
-    EXPECT_EQ(MessageOf([&] { factory.NewSourceOptions("MongoCollection"); }),
-              "Can not find class type: UMongoCollectionSourceOptions.TMongoCollectionSourceOptions");
-    EXPECT_EQ(MessageOf([&] { factory.LoadSession("/nowhere/job.uld"); }),
-              "Can not find class type: UMongoCollectionSourceOptions.TMongoCollectionSourceOptions");
+    // Classes not built into this program fail with the registry's own message.
+    EXPECT_EQ(MessageOf([&] { factory.NewSourceUIPackage("MongoCollection"); }),
+              "Can not find class type: UMongoCollectionSourceUIPackage.TMongoCollectionSourceUIPackage");
 }
 
 TEST_F(VantorelFactory, ManyToManySourceSetsTakeTheItemTypeAndTheirSetType)
@@ -180,6 +178,7 @@ TEST(ObjectFactories, NounsFileTypesAndDatabaseKinds)
 TEST(ObjectFactories, ConvertFactoriesCreateByKindNamesThroughTheRegistry)
 {
     TMongoConvertObjectFactory mongo;
+    TRttiUtil::UnregisterClass("TMongoReader");
     EXPECT_EQ(MessageOf([&] { mongo.NewMongoReader(); }), "Can not find class type: UMongoReader.TMongoReader");
     TRttiUtil::RegisterClass("TMongoReader", [] { return std::make_unique<MemoryRows::TMemoryReader>(); });
     EXPECT_EQ(MessageOf([&] { mongo.NewMongoReader(); }),

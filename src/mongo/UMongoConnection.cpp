@@ -1,0 +1,81 @@
+#include "UMongoConnection.h"
+
+#include "ULog.h"
+#include "bsonUtils.h"
+#include "mongoAuth.h"
+#include "mongoAuth3.h"
+#include "mongoWire.h"
+
+TMongoConnection::TMongoConnection() = default;
+
+TMongoConnection::~TMongoConnection()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+        // Only releasing here: the server drops the session with the socket.
+    }
+}
+
+void TMongoConnection::Connect()
+{
+    FWire.reset();
+    if (Port < 1 || Port > 65535)
+        throw EMongoConnectFailed(QStringLiteral("MongoWire: invalid port %1").arg(Port));
+    // Built aside and kept only once it is open and logged on, so that a
+    // failure on the way leaves no wire behind.
+    auto wire = std::make_unique<TMongoWire>(Database);
+    wire->Open(Host, uint16_t(Port));
+    if (WithAuthentication())
+        Authenticate(*wire);
+    FWire = std::move(wire);
+}
+
+void TMongoConnection::Authenticate(TMongoWire &wire) const
+{
+    try {
+        AuthenticateCR(wire, Username, Password);
+        return;
+    } catch (const std::exception &) {
+        // Servers from 3.0 on may not offer MONGODB-CR: fall through.
+    }
+    try {
+        AuthenticateScramSha1(wire, Username, Password);
+    } catch (const std::exception &e) {
+        throw Exception(ExceptionMessage(e));
+    }
+}
+
+void TMongoConnection::Disconnect()
+{
+    if (!FWire)
+        return;
+    // Taken out first: the wire goes whatever the logout does.
+    const std::unique_ptr<TMongoWire> wire = std::move(FWire);
+    if (!WithAuthentication())
+        return;
+    try {
+        Logout(*wire);
+    } catch (const std::exception &e) {
+        // A logout on a broken connection is moot; the session ends with it.
+        GetLogger().Debug(QStringLiteral("TMongoConnection.Disconnect Logout: ") + ExceptionMessage(e));
+    }
+}
+
+bool TMongoConnection::IsConnected() { return FWire && FWire->Ping(); }
+
+TMongoWire &TMongoConnection::Wire() const
+{
+    if (!FWire)
+        throw EMongoNotConnected(QStringLiteral("MongoWire: not connected"));
+    return *FWire;
+}
+
+QString TMongoConnection::RunCommand(const QString &json)
+{
+    GetLogger().Debug(QStringLiteral("RunCommand: ") + json);
+    TMongoWire &wire = Wire();
+    return BsonToJson(wire.RunCommand(JsonToBson(json)));
+}
+
+QString TMongoConnection::GetBuildInfo() { return RunCommand(QStringLiteral("{ \"buildInfo\" : 1 }")); }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TMongoWire;
+
+// The one MongoDB connection of the process: settings, and the wire while
+// connected. Connect always starts from a fresh wire; a failed Connect leaves
+// none behind, so IsConnected is then false.
+class TMongoConnection
+{
+public:
+    TMongoConnection();
+    // Disconnects; errors on the way are dropped.
+    ~TMongoConnection();
+    TMongoConnection(const TMongoConnection &) = delete;
+    TMongoConnection &operator=(const TMongoConnection &) = delete;
+
+    QString Host;
+    int Port = 27017;
+    QString Database;
+    QString Username;
+    QString Password;  // plain in memory; never logged
+
+    // Opens the wire on Host:Port for Database and logs on when Username and
+    // Password are both set. Errors are those of the wire and the logon.
+    void Connect();
+    // Logs out (when logged on) and drops the wire.
+    void Disconnect();
+    // A network round trip (ping) every time; false without a wire.
+    bool IsConnected();
+    // Runs a command given as JSON text in Database; the reply as JSON text.
+    QString RunCommand(const QString &json);
+    // The server's buildInfo reply as JSON text.
+    QString GetBuildInfo();
+
+    // The open wire; raises EMongoNotConnected while disconnected.
+    TMongoWire &Wire() const;
+    bool HasWire() const { return FWire != nullptr; }
+
+private:
+    bool WithAuthentication() const { return !Username.isEmpty() && !Password.isEmpty(); }
+    // The logon conversation on a freshly opened wire: MONGODB-CR first, and
+    // SCRAM-SHA-1 when the server refuses it. Raises the SCRAM-SHA-1 error.
+    void Authenticate(TMongoWire &wire) const;
+
+    std::unique_ptr<TMongoWire> FWire;
+};

@@ -1,0 +1,119 @@
+#include "UMongoLogonOption.h"
+
+#include "UConvertError.h"
+#include "UIniFile.h"
+#include "UMongoConnection.h"
+#include "UMyIniFile.h"
+#include "USettingsStore.h"
+#include "UStringListUtil.h"
+
+namespace {
+
+const QString kDefaultHost = QStringLiteral("localhost");
+constexpr int kDefaultPort = 27017;
+const QString kDefaultDatabase = QStringLiteral("test");
+
+// A command-line value: the name the logon reads, or else the name the
+// batch-file dialog displays ("mongo_host"), so a copied label also works.
+QString Param(const QStringList &params, const QString &name)
+{
+    QString value = StringListUtil::ValueOf(params, name).trimmed();
+    if (value.isEmpty())
+        value = StringListUtil::ValueOf(params, QStringLiteral("mongo_") + name).trimmed();
+    return value;
+}
+
+} // namespace
+
+bool TMongoLogonOption::Validate()
+{
+    if (Host.isEmpty()) {
+        ErrorMessage = QStringLiteral("Please enter Host (hostname or ip).");
+        return false;
+    }
+    return true;
+}
+
+void TMongoLogonOption::LoadFromRegistry(const QString &entryName)
+{
+    TLogonOption::LoadFromRegistry(entryName);
+    const TSettingsStore entry(GetEntryKey(entryName));
+    Host = entry.ReadString(QStringLiteral("Host"), kDefaultHost);
+    Port = entry.ReadInteger(QStringLiteral("Port"), kDefaultPort);
+    Database = entry.ReadString(QStringLiteral("Database"), kDefaultDatabase);
+    Username = entry.ReadString(QStringLiteral("Username"));
+}
+
+void TMongoLogonOption::SaveToRegistry(const QString &entryName) const
+{
+    TLogonOption::SaveToRegistry(entryName);
+    TSettingsStore entry(GetEntryKey(entryName));
+    entry.WriteString(QStringLiteral("Host"), Host);
+    entry.WriteInteger(QStringLiteral("Port"), Port);
+    entry.WriteString(QStringLiteral("Database"), Database);
+    entry.WriteString(QStringLiteral("Username"), Username);
+}
+
+void TMongoLogonOption::LoadFromIni(const QString &fileName, const QString &section)
+{
+    TLogonOption::LoadFromIni(fileName, section);
+    const TMyIniFile ini(fileName);
+    Host = ini.ReadString(section, QStringLiteral("Host"), kDefaultHost);
+    Port = ini.ReadInteger(section, QStringLiteral("Port"), kDefaultPort);
+    Database = ini.ReadString(section, QStringLiteral("Database"), kDefaultDatabase);
+    Username = ini.ReadString(section, QStringLiteral("Username"), QString());
+}
+
+void TMongoLogonOption::SaveToIni(const QString &fileName, const QString &section) const
+{
+    TLogonOption::SaveToIni(fileName, section);
+    TIniFile ini(fileName);
+    ini.WriteString(section, QStringLiteral("DBType"), GetLogonKind());
+    ini.WriteString(section, QStringLiteral("Host"), Host);
+    ini.WriteInteger(section, QStringLiteral("Port"), Port);
+    ini.WriteString(section, QStringLiteral("Database"), Database);
+    ini.WriteString(section, QStringLiteral("Username"), Username);
+}
+
+void TMongoLogonOption::LoadFromParams(const QStringList &params)
+{
+    Host = Param(params, QStringLiteral("Host"));
+    Database = Param(params, QStringLiteral("Database"));
+    Username = Param(params, QStringLiteral("Username"));
+    Password = Param(params, QStringLiteral("Password"));
+    // Converted last, so that the logon's message on a bad port names the
+    // database of these arguments. A command line without a port means the
+    // usual one; only a port that is given and is no number is an error.
+    const QString port = Param(params, QStringLiteral("Port"));
+    if (port.isEmpty()) {
+        Port = kDefaultPort;
+        return;
+    }
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(port));
+    Port = number;
+}
+
+QString TMongoLogonOption::GetCmdLineParams() const
+{
+    return QStringLiteral(" mongo_username=\"") + Username + QStringLiteral("\" mongo_password=\"") + Password +
+           QStringLiteral("\" mongo_host=\"") + Host + QStringLiteral("\" mongo_database=\"") + Database +
+           QStringLiteral("\" mongo_port=\"") + QString::number(Port) + u'"';
+}
+
+void TMongoLogonOption::ApplyToConnection(TMongoConnection &connection) const
+{
+    connection.Host = Host;
+    connection.Port = Port;
+    connection.Database = Database;
+    connection.Username = Username;
+    connection.Password = Password;
+}
+
+QString TMongoLogonOption::GetConnectionTitle(const TMongoConnection &connection) const
+{
+    return connection.Username + u'@' + connection.Host + u':' + QString::number(connection.Port) + u':' +
+           connection.Database;
+}

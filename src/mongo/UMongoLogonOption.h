@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ULogonOption.h"
+
+class TMongoConnection;
+
+// The MongoDB logon settings in their three stored forms: an entry of the
+// per-user recent-logon list, the "SourceDB" section of a session file and
+// the command-line arguments. The password lives in the base class and is
+// enciphered wherever it is stored.
+class TMongoLogonOption : public TLogonOption
+{
+public:
+    QString Host;
+    int Port = 27017;
+    // The database worked in; also the one authenticated against.
+    QString Database;
+    // Empty: no authentication.
+    QString Username;
+
+    QString GetRegistryKey() const override { return QStringLiteral("Software\\Brindlex\\MongoList"); }
+    // False with "Please enter Host (hostname or ip)." when Host is empty.
+    bool Validate() override;
+    void LoadFromRegistry(const QString &entryName) override;
+    void SaveToRegistry(const QString &entryName) const override;
+    // Missing keys give Host "localhost", Port 27017, Database "test", no user.
+    void LoadFromIni(const QString &fileName, const QString &section) override;
+    void SaveToIni(const QString &fileName, const QString &section) const override;
+    QString GetLogonKind() const override { return QStringLiteral("Mongo"); }
+    // Reads Host, Port, Database, Username and Password (names without
+    // regard to case, values trimmed). A Port that is not a number raises
+    // EConvertError.
+    void LoadFromParams(const QStringList &params) override;
+    // The " mongo_username=... mongo_port=..." text the batch-file dialog
+    // shows. It holds the plain password: display it, never log it.
+    QString GetCmdLineParams() const override;
+
+    void ApplyToConnection(TMongoConnection &connection) const;
+    // Username + "@" + Host + ":" + Port + ":" + Database of the connection.
+    QString GetConnectionTitle(const TMongoConnection &connection) const;
+};

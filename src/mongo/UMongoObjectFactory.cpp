@@ -1,0 +1,26 @@
+#include "UMongoObjectFactory.h"
+
+#include "UMongoConnection.h"
+#include "UMongoDictionary.h"
+#include "UMongoLogon.h"
+
+namespace {
+TMongoObjectFactory *gMongoObjectFactory = nullptr;
+}
+
+TMongoObjectFactory *MongoObjectFactory() { return gMongoObjectFactory; }
+void SetMongoObjectFactory(TMongoObjectFactory *factory) { gMongoObjectFactory = factory; }
+
+TMongoObjectFactory::TMongoObjectFactory()
+    : FLogon(std::make_unique<TMongoLogon>()), FDictionary(std::make_unique<TMongoDictionary>())
+{
+    FDictionary->SetConnection(&FLogon->Connection());
+}
+
+TMongoObjectFactory::~TMongoObjectFactory()
+{
+    FDictionary.reset();
+    FLogon.reset();
+}
+
+TMongoConnection &TMongoObjectFactory::GetConnection() const { return FLogon->Connection(); }

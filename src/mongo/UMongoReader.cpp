@@ -1,0 +1,316 @@
+#include "UMongoReader.h"
+
+#include "UAppPaths.h"
+#include "ULog.h"
+#include "UMongoConnection.h"
+#include "UMongoUtil.h"
+#include "bsonUtils.h"
+#include "mongoWire.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace {
+
+const QString kFind = QStringLiteral(".find");
+
+// A query written over several lines puts blanks between a call and the
+// next chained one (")\r\n  .limit(5)"); the find parser recognises a
+// chained call only right after the closing parenthesis.
+QString JoinChainedCalls(const QString &text)
+{
+    static const QRegularExpression gap(QStringLiteral("\\)\\s+\\.(?=[A-Za-z_])"));
+    QString joined = text;
+    joined.replace(gap, QStringLiteral(")."));
+    return joined;
+}
+
+QString DateTimeText(double date)
+{
+    const MongoDate::TParts p = MongoDate::Decode(date);
+    char buf[40];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour,
+                                p.Minute, p.Second, p.Millisecond);
+    return QString::fromLatin1(buf, n);
+}
+
+// A date inside an array: the user's short date, a space and the time.
+QString LocalDateTimeText(double date)
+{
+    const MongoDate::TParts p = MongoDate::Decode(date);
+    char time[24];
+    const int n = std::snprintf(time, sizeof time, " %02d:%02d:%02d.%03d", p.Hour, p.Minute, p.Second, p.Millisecond);
+    return QLocale().toString(QDate(p.Year, p.Month, p.Day), QLocale::ShortFormat) + QString::fromLatin1(time, n);
+}
+
+bool IsFloatKind(TVarKind kind)
+{
+    return kind == VarKind::Single || kind == VarKind::Double || kind == VarKind::Currency;
+}
+
+QString ArrayText(const TVarArray &array, QChar decimalSeparator);
+
+QString ArrayElementText(const TVariant &item, QChar decimalSeparator)
+{
+    if (item.IsArray())
+        return ArrayText(item.AsArray(), decimalSeparator);
+    switch (item.Kind()) {
+    case VarKind::Empty: return QStringLiteral("#EMPTY");
+    case VarKind::Null: return QStringLiteral("#NULL");
+    case VarKind::Date: return LocalDateTimeText(item.AsDouble());
+    case VarKind::Error: return QStringLiteral("Error($%1)").arg(uint32_t(item.AsInt64()), 0, 16).toUpper();
+    case VarKind::String: return u'"' + item.AsString() + u'"';
+    // An embedded document among other values (a mixed array): its JSON
+    // rather than a failed row.
+    case VarKind::Unknown: return BsonToJson(AsBSONDocument(item));
+    default:
+        if (IsFloatKind(item.Kind()))
+            return FormatGeneralFloat(item.ToDouble(), decimalSeparator);
+        return item.ToString();
+    }
+}
+
+QString ArrayText(const TVarArray &array, QChar decimalSeparator)
+{
+    QString text(u'[');
+    const int count = array.Count();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += u',';
+        text += ArrayElementText(array.Item(i), decimalSeparator);
+    }
+    text += u']';
+    return text;
+}
+
+} // namespace
+
+QString MongoValueText(const TVariant &value, QChar decimalSeparator)
+{
+    if (value.Kind() == (VarKind::Array | VarKind::Unknown))
+        return DocumentArrayToJson(value);
+    if (value.IsArray())
+        return ArrayText(value.AsArray(), decimalSeparator);
+    switch (value.Kind()) {
+    case VarKind::Null: return QStringLiteral("null");
+    case VarKind::SmallInt:
+    case VarKind::Integer:
+    case VarKind::ShortInt:
+    case VarKind::Byte:
+    case VarKind::Word:
+    case VarKind::LongWord:
+    case VarKind::Int64: return QString::number(value.AsInt64());
+    case VarKind::Single:
+    case VarKind::Double:
+    case VarKind::Currency: return FormatGeneralFloat(value.ToDouble(), decimalSeparator);
+    case VarKind::Date: return DateTimeText(value.AsDouble());
+    case VarKind::Boolean: return value.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case VarKind::Unknown: return BsonToJson(AsBSONDocument(value));
+    case VarKind::String: return value.AsString();  // shares the document's text
+    default: return value.ToString();
+    }
+}
+
+TMongoReader::TMongoReader() : FDocuments{CreateBSONDocument()}
+{
+    const QString separator = QLocale().decimalPoint();
+    FDecimalSeparator = separator.isEmpty() ? QChar(u'.') : separator.front();
+}
+
+TMongoReader::~TMongoReader() = default;
+
+QString TMongoReader::CollectionName() const
+{
+    const qsizetype at = QueryText.indexOf(kFind);
+    return (at < 0 ? QueryText : QueryText.left(at)).trimmed();
+}
+
+TMongoWire &TMongoReader::BeginOpen(const QString &logStep)
+{
+    Close();  // a second Open starts afresh
+    TLogger &log = GetLogger();
+    log.Debug(logStep);
+    log.Debug(QueryText);
+    if (!FConnection)
+        throw EMongoNotConnected(QStringLiteral("MongoWire: not connected"));
+    return FConnection->Wire();
+}
+
+int TMongoReader::StartQuery(int batchSize, int lookAhead)
+{
+    FCursor = std::make_unique<TMongoWireQuery>(FConnection->Wire());
+    FCursor->SetNumberToReturn(batchSize);
+    ParseFindQuery(*FCursor, JoinChainedCalls(QueryText));
+
+    // Reading exactly lookAhead documents never asks the server for more, so
+    // the count is the size of the first reply (up to lookAhead).
+    while (FDocuments.size() < size_t(lookAhead))
+        FDocuments.push_back(CreateBSONDocument());
+    FBuffered = 0;
+    while (FBuffered < lookAhead && FCursor->Next(FDocuments[size_t(FBuffered)]))
+        ++FBuffered;
+    FCurrent = 0;
+    FHasRow = FBuffered > 0;
+    return FBuffered;
+}
+
+int TMongoReader::QueryLimit() const
+{
+    const QString lower = QueryText.toLower();
+    const QString call = QStringLiteral(".limit(");
+    const qsizetype at = lower.indexOf(call);
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + call.size();
+    const qsizetype close = lower.indexOf(u')', from);
+    const QString number = lower.mid(from, close < 0 ? -1 : close - from).trimmed();
+    bool ok = false;
+    const int limit = number.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
+    return limit;
+}
+
+void TMongoReader::Open()
+{
+    FLastOpenFirst = false;
+    FLastBatchSize = kBatchSize;
+    TMongoWire &wire = BeginOpen(QStringLiteral("TMongoReader.Open"));
+    if (SourceKind == QLatin1String("Table")) {
+        QString collection = CollectionName();
+        if (collection.startsWith(QLatin1String("db.")))
+            collection.remove(0, 3);
+        // Counted before the query so that an empty collection needs no
+        // document at all.
+        FTotalRows = wire.Count(collection);
+        StartQuery(kBatchSize, FTotalRows > 0 ? 1 : 0);
+    } else {
+        const int limit = QueryLimit();  // a bad limit fails before anything is sent
+        const int returned = StartQuery(kBatchSize, kBatchSize);
+        if (returned == kBatchSize)  // a full first batch: more may follow
+            FTotalRows = limit > 0 ? limit : -1;
+        else
+            FTotalRows = limit > 0 && limit < returned ? limit : returned;
+    }
+    DiscoverColumns();
+    SetRecNo(1);
+}
+
+void TMongoReader::OpenFirst(int n)
+{
+    FLastOpenFirst = true;
+    FLastBatchSize = n;
+    // A batch size of 0 leaves the first reply's size to the server; read
+    // ahead as far as a server's default first batch goes.
+    BeginOpen(QStringLiteral("TMongoReader.OpenFirst"));
+    FTotalRows = StartQuery(n, n > 0 ? n : 101);
+    DiscoverColumns();
+    SetRecNo(1);
+}
+
+void TMongoReader::DiscoverColumns()
+{
+    FColumns.clear();
+    if (FTotalRows != 0 && FBuffered > 0) {
+        const TVariant pairs = FDocuments.front()->ToPairArray();
+        const TVarArray &array = pairs.AsArray();
+        QStringList names;
+        for (int i = 0; i + 1 < array.Count(); i += 2) {
+            const QString name = array.Item(i).AsString();
+            if (IncludeId || name.toLower() != QLatin1String("_id"))
+                names << name;
+        }
+        FColumns = SortByJsonMemberHash(std::move(names));
+    }
+    FValues.assign(size_t(FColumns.size()), QString());
+}
+
+void TMongoReader::Close()
+{
+    FCursor.reset();  // kills an open server cursor
+    FBuffered = 0;
+    FCurrent = 0;
+    FHasRow = false;
+}
+
+bool TMongoReader::Next()
+{
+    if (FCurrent + 1 < FBuffered) {
+        ++FCurrent;
+        FHasRow = true;
+    } else {
+        FCurrent = 0;
+        FHasRow = FCursor && FCursor->Next(FDocuments.front());
+        FBuffered = FHasRow ? 1 : 0;
+    }
+    SetRecNo(RecNo() + 1);
+    return FHasRow;
+}
+
+void TMongoReader::GotoIndex(int rowNumber)
+{
+    if (rowNumber <= 0 || rowNumber == RecNo())
+        return;
+    if (rowNumber < RecNo()) {
+        if (FLastOpenFirst)
+            OpenFirst(FLastBatchSize);
+        else
+            Open();
+    }
+    while (RecNo() < rowNumber && Next()) {
+    }
+}
+
+const QString &TMongoReader::ColumnValue(int index)
+{
+    const TVariant value = CurrentDocument()->Get_Item(FColumns.at(index));
+    QString &text = FValues[size_t(index)];
+    try {
+        text = MongoValueText(value, FDecimalSeparator);
+    } catch (const std::exception &e) {
+        RaiseRenderFailure(index, value, e);
+    }
+    return text;
+}
+
+void TMongoReader::RaiseRenderFailure(int index, const TVariant &value, const std::exception &e) const
+{
+    TLogger &log = GetLogger();
+    log.Debug(QStringLiteral("TMongoReader.ColumnValue(%1) ").arg(index) + FColumns.at(index));
+    log.Debug(QStringLiteral("VarType: ") + QString::number(value.Kind()));
+    QString document;
+    try {
+        document = PrettyJson(BsonToJson(CurrentDocument()));
+    } catch (const std::exception &inner) {
+        // The same value may keep the document from being shown as JSON.
+        document = QStringLiteral("(not shown: ") + ExceptionMessage(inner) + u')';
+    }
+    log.Debug(QStringLiteral("CurrentDoc: ") + document);
+    throw Exception(ExceptionMessage(e));
+}
+
+QString TMongoReader::GetDesc() const
+{
+    if (SourceKind == QLatin1String("Table"))
+        return QStringLiteral("Form Mongo Collection: ") + CollectionName();
+    return QStringLiteral("From Mongo Query: ") + QueryText;
+}
+
+QString TMongoReader::GetBadFileName() const
+{
+    QString folder;
+    try {
+        folder = AppPaths::DocumentsFolder();
+    } catch (const std::exception &) {
+        // Not reported: the bad-row file creator reports a file it cannot write.
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmere/");
+    }
+    // A collection name may hold a path separator; it must not leave the folder.
+    QString name = CollectionName();
+    name.replace(u'/', u'_').replace(u'\\', u'_');
+    return folder + name + QStringLiteral("_bad.csv");
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "UDataReader.h"
+#include "UMongoConvertObjectFactory.h"
+#include "bsonDoc.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TMongoConnection;
+class TMongoWire;
+class TMongoWireQuery;
+
+// The text of one column value by its variant kind: arrays of documents as
+// JSON, other arrays element by element, dates as "yyyy-mm-ddThh:nn:ss.zzz",
+// floating-point numbers in the general float text with decimalSeparator,
+// embedded documents as JSON, strings (ObjectId texts included) as they are.
+// Raises for a value no text exists for.
+QString MongoValueText(const TVariant &value, QChar decimalSeparator);
+
+// The row source over a MongoDB collection or a shell find query: one row of
+// texts per document. The columns are the top-level keys of the first
+// document, in the order the program's JSON reader enumerates them.
+//
+// Hot path: one set of documents is made once and reloaded row after row,
+// and string values are handed out sharing the document's text.
+class TMongoReader : public TDataReader, public IMongoConnectionClient
+{
+public:
+    static constexpr int kBatchSize = 111;
+
+    TMongoReader();
+    ~TMongoReader() override;
+
+    QString ClassName() const override { return QStringLiteral("TMongoReader"); }
+
+    // "Table" for a collection source, "Query" for a query source.
+    QString SourceKind = QStringLiteral("Table");
+    // Collection name + ".find()", or the user's query text.
+    QString QueryText;
+    // Keep "_id" as a column (collection sources).
+    bool IncludeId = false;
+
+    void SetConnection(TMongoConnection *connection) { FConnection = connection; }
+    void SetMongoConnection(TMongoConnection *connection) override { SetConnection(connection); }
+    // The text of QueryText before the first ".find" (a query keeps "db.").
+    QString CollectionName() const;
+
+    // Batch size 111; the total from the count command (collections) or from
+    // the first reply and the ".limit(" of the text (queries).
+    void Open() override;
+    // Batch size n and the total from the first reply only: no count command.
+    void OpenFirst(int n) override;
+    void Close() override;
+    // Forward by reading on; backward by reading again from the start.
+    void GotoIndex(int rowNumber) override;
+    bool HasNext() override { return FHasRow; }
+    bool Next() override;
+
+    QString ColumnName(int index) const override { return FColumns.at(index); }
+    const QString &ColumnValue(int index) override;
+    int CalcTotalRows() override { return FTotalRows; }
+    int ColumnCount() const override { return int(FColumns.size()); }
+    QString GetDesc() const override;
+    // <documents>/Quillmere/<collection>_bad.csv
+    QString GetBadFileName() const override;
+
+private:
+    // Closes, logs the step and the query text; the wire to read from.
+    TMongoWire &BeginOpen(const QString &logStep);
+    // Runs the query with the batch size and reads ahead up to lookAhead
+    // documents of the first reply; returns how many there were.
+    int StartQuery(int batchSize, int lookAhead);
+    void DiscoverColumns();
+    // The ".limit(" argument of the query text; 0 without one.
+    int QueryLimit() const;
+    const IBSONDocumentPtr &CurrentDocument() const { return FDocuments[size_t(FCurrent)]; }
+    [[noreturn]] void RaiseRenderFailure(int index, const TVariant &value, const std::exception &e) const;
+
+    TMongoConnection *FConnection = nullptr;
+    std::unique_ptr<TMongoWireQuery> FCursor;
+    // The documents read ahead from the first reply (the reply's size is
+    // known only by reading it); afterwards the first one is reloaded for
+    // every row. Made once and kept across opens.
+    std::vector<IBSONDocumentPtr> FDocuments;
+    int FBuffered = 0;  // documents of FDocuments that hold rows not yet passed
+    int FCurrent = 0;   // index of the current row's document
+    int FTotalRows = 0;
+    int FLastBatchSize = kBatchSize;  // how the last open ran, for GotoIndex backwards
+    bool FLastOpenFirst = false;
+    QStringList FColumns;
+    std::vector<QString> FValues;  // the current row's texts, one per column
+    bool FHasRow = false;
+    QChar FDecimalSeparator;
+};

@@ -1,0 +1,8 @@
+#include "UPostgresDateFormatParser.h"
+
+QString TPostgresDateFormatParser::BuildTargetExpression(const QString &formatOption, TFieldType fieldType) const
+{
+    if (fieldType == ftDateTime || fieldType == ftTime)
+        fieldType = ftTimeStamp;
+    return TOracleDateFormatParser::BuildTargetExpression(formatOption, fieldType);
+}

@@ -1,0 +1,17 @@
+#include "UDBWriteExecutor.h"
+
+#include "UExceptions.h"
+
+TDBWriteExecutor::TDBWriteExecutor(TSqlCreator &creator, QStringList fields)
+    : FCreator(creator), FFields(std::move(fields))
+{
+}
+
+TDBWriteExecutor::~TDBWriteExecutor() = default;
+
+TUniQuery &TDBWriteExecutor::Query() const
+{
+    if (!FQuery)
+        throw Exception(QStringLiteral("TDBWriteExecutor: Query is not set."));
+    return *FQuery;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "UDBWriteExecutor.h"
+#include "UFieldType.h"
+
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+class TDBHelper;
+class TUniParam;
+
+// The one-by-one strategy: one parameterised statement, prepared once and
+// run once per row, inside explicit transactions committed every
+// CommitCount rows and at the end. Each value text becomes a typed
+// parameter value: numbers through the creator's number parser, dates
+// through its date conversion (the statement's text-to-date call reads
+// them), NULL words and NULLIF texts as NULL, long texts as LOBs.
+class TOneByOneExecutor : public TDBWriteExecutor
+{
+public:
+    TOneByOneExecutor(TSqlCreator &creator, QStringList fields);
+    ~TOneByOneExecutor() override;
+
+    // Also makes the dialect helper of the query's provider.
+    void SetQuery(TUniQuery *query) override;
+    // Whether a statement with LOB parameters is prepared once too. Oracle
+    // statements with LOB binds are left unprepared (each run binds anew);
+    // PostgreSQL sends LOBs as plain values, and its text columns are LOBs.
+    void SetPrepareWithLobs(bool prepare) { FPrepareWithLobs = prepare; }
+
+    // Raises the statement text + CR LF + the error when it cannot be
+    // prepared or a parameter is missing; no transaction is left open then.
+    void BeginWrite() override;
+    void EndWrite() override;
+    void NewRow() override;
+    // Raises "TOneByOneExecutor.SetValue " + field + CR LF + the error.
+    void SetParamValue(int rowIndex, int fieldIndex, const QString &text) override;
+    // Raises the statement text + CR LF + the error.
+    void ExecuteRow(int rowIndex) override;
+
+    // field=>"value" of the date fields of the current row, kept for the
+    // first rows only (see ExecuteRow).
+    const QString &DateLog() const { return FDateLog; }
+    bool UseUnicode() const { return FUseUnicode; }
+
+private:
+    // How a field's values are bound, worked out once from its field type.
+    enum class TBindKind : quint8 { Text, Lob, Integer, Boolean, Decimal, Date };
+    static TBindKind BindKindOf(TFieldType type);
+
+    const TDBHelper &Helper() const;
+    void FindParams();
+    [[noreturn]] void RaiseWithSql(const std::exception &e) const;
+
+    void BindValue(int rowIndex, int field, TUniParam &param, const QString &text);
+    void BindLob(TUniParam &param, TFieldType type, const QString &text);
+    void BindInteger(int field, TUniParam &param, TFieldType type, const QString &text);
+    void BindDecimal(int field, TUniParam &param, TFieldType type, const QString &text);
+    void BindBoolean(TUniParam &param, TFieldType type, const QString &text);
+    void BindDate(int rowIndex, int field, TUniParam &param, TFieldType type, const QString &text);
+    // The value in plain number form ("." as decimal point) after the NULL
+    // words and the parentheses rule; false when the value means NULL.
+    // Raises EConvertError for text that is no number.
+    bool ReadNumber(int field, const QString &text, QString &number);
+
+    std::unique_ptr<TDBHelper> FHelper;
+    QString FProviderName; // lower-cased
+    bool FUseUnicode = false;
+    bool FUseTransactions = true;
+    bool FPrepareWithLobs = false;
+    QString FDateLog;
+    QString FScratch; // reused for trimmed values, so rows allocate less
+    std::vector<TUniParam *> FParams; // borrowed from the query, by field
+    std::vector<TFieldType> FFieldTypes;
+    std::vector<TBindKind> FBindKinds;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "UUniDBWriter.h"
+
+// The database writer for Oracle: the one-by-one strategy, and no table
+// with a BFILE column, since a BFILE points at a server file and cannot
+// take a value.
+class TOracleWriter : public TUniDBWriter
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TOracleWriter"); }
+
+protected:
+    void ChooseExecutor() override;
+    // Raises "BFILE is not supported now." before any row is written.
+    void CheckDestination() override;
+};

@@ -1,0 +1,6 @@
+#include "UPostgresWriter.h"
+
+void TPostgresWriter::ChooseExecutor()
+{
+    SetExecutorName(QStringLiteral("one_by_one"));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "UUniDBWriter.h"
+
+// The database writer for PostgreSQL: the one-by-one strategy as for
+// Oracle. The data-access layer runs each statement of the transaction
+// under a savepoint, so a failed row leaves the rows before it in place.
+class TPostgresWriter : public TUniDBWriter
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TPostgresWriter"); }
+
+protected:
+    void ChooseExecutor() override;
+    // PostgreSQL reports its text columns as LOBs and binds them like any
+    // text, so the statement is prepared once for them too.
+    bool PreparesWithLobs() const override { return true; }
+};

@@ -1,0 +1,168 @@
+#include "UTableDestOptions.h"
+
+#include "UDBConvertObjectFactory.h"
+#include "UDBDictionary.h"
+#include "UDBObjectFactory.h"
+#include "UDBTableStruct.h"
+#include "UDBWriter.h"
+#include "UExceptions.h"
+#include "UIniFile.h"
+#include "UMyIniFile.h"
+#include "USqlWriter.h"
+
+TTableDestOptions::TTableDestOptions() : FStruct(std::make_unique<TDBTableStruct>())
+{
+    if (TDBObjectFactory *factory = DBObjectFactory())
+        FStruct->SetObjectFactory(factory);
+    TableOptions.Schema = SchemaOptions.Schema;
+}
+
+TTableDestOptions::~TTableDestOptions() = default;
+
+void TTableDestOptions::Save(const QString &fileName, const QString &section) const
+{
+    SchemaOptions.Save(fileName, section);
+    TableOptions.Save(fileName, section);
+    TIniFile(fileName).WriteString(section, QStringLiteral("DestFields"), FieldsText());
+}
+
+void TTableDestOptions::Load(const QString &fileName, const QString &section)
+{
+    SchemaOptions.Load(fileName, section);
+    TableOptions.Load(fileName, section);
+    TableOptions.Schema = SchemaOptions.Schema;
+    const TMyIniFile ini(fileName);
+    QString fields = ini.ReadString(section, QStringLiteral("DestFields"), QString());
+    if (fields.isEmpty())
+        fields = ini.ReadString(section, QStringLiteral("Fields"), QString());
+    SetFieldsText(fields);
+}
+
+bool TTableDestOptions::IsSame(const TDataConvertModel &other) const
+{
+    auto *o = dynamic_cast<const TTableDestOptions *>(&other);
+    return o && SchemaOptions == o->SchemaOptions && TableOptions == o->TableOptions && TDestOptions::IsSame(other);
+}
+
+QString TTableDestOptions::FieldsText() const
+{
+    QStringList entries;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const QString name = FieldName(i);
+        entries << name + u';' + FStruct->FieldDBTypes.Value(name) + u';' + FieldFormat(i) + u';' + FieldNullIf(i);
+    }
+    return entries.join(u'|');
+}
+
+void TTableDestOptions::SetFieldsText(const QString &text)
+{
+    ClearFields();
+    if (text.trimmed().isEmpty())
+        return;
+    QChar separator = u';';
+    if (!text.contains(u';')) {
+        for (QChar c : {QChar(u','), QChar(u'#'), QChar(u'*')})
+            if (text.contains(c)) {
+                separator = c;
+                break;
+            }
+    }
+    for (const QString &entry : text.split(u'|')) {
+        const QStringList parts = entry.split(separator);
+        if (parts.size() < 3)
+            throw Exception(QStringLiteral("TTableDestOptions.LoadFromFile, Parse Fields Error."));
+        TDestItemInfo info;
+        info.FieldName = parts[0];
+        if (parts.size() == 3) {
+            info.NullIf = parts[2];
+        } else {
+            info.Format = parts[2];
+            info.NullIf = parts[3];
+        }
+        AddFieldAsIs(info);
+    }
+}
+
+void TTableDestOptions::AfterLoad()
+{
+    TDBTableStruct &s = *FStruct;
+    s.Clear();
+    const QString table = TableOptions.TableName.trimmed();
+    if (table.isEmpty())
+        return;
+    s.SchemaName = SchemaOptions.Schema.trimmed();
+    s.TableName = table;
+    s.WriteMode = TableOptions.LoadType;
+    s.KeyField = TableOptions.UpdateKey;
+    s.FillStruct();
+    if (FieldCount() > 0) {
+        s.SetFieldNames(FieldNames());
+        s.DateFormats.Clear();
+        s.NullTexts.Clear();
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (!FieldFormat(i).isEmpty())
+                s.DateFormats.SetValue(FieldName(i), FieldFormat(i));
+            if (!FieldNullIf(i).isEmpty())
+                s.NullTexts.SetValue(FieldName(i), FieldNullIf(i));
+        }
+    }
+}
+
+void TTableDestOptions::PrepareDataWriter()
+{
+    if (!TableOptions.SaveToSqlFile.isEmpty()) {
+        if (!FSqlWriter)
+            FSqlWriter = std::make_unique<TSqlWriter>();
+        FSqlWriter->SetFileName(TableOptions.SaveToSqlFile);
+        FSqlWriter->SetEncoding(TableOptions.SqlToSqlEncoding);
+        FSqlWriter->SetTableStruct(FStruct.get());
+        SetDataWriter(FSqlWriter.get());
+        return;
+    }
+    if (!FDBWriter) {
+        TDBConvertObjectFactory *factory = DBConvertObjectFactory();
+        if (!factory)
+            throw Exception(QStringLiteral("TTableDestOptions.PrepareDataWriter: no target database"));
+        FDBWriter = factory->NewDBWriter();
+    }
+    auto *writer = dynamic_cast<TDBWriter *>(FDBWriter.get());
+    if (!writer)
+        throw Exception(QStringLiteral("Cast Error: TObject to TDBWriter, Real type: ") + FDBWriter->ClassName());
+    writer->SetTableStruct(FStruct.get());
+    SetDataWriter(FDBWriter.get());
+}
+
+bool TTableDestOptions::CanConvert() const { return TableOptions.LoadType != QLatin1String("Struct Only"); }
+
+QString TTableDestOptions::GetDestText() const
+{
+    QString title;
+    if (TDBObjectFactory *factory = DBObjectFactory())
+        title = factory->GetDictionary().GetConnectionTitle();
+    const QString schema = SchemaOptions.Schema.trimmed();
+    return QStringLiteral("DB: ") + title + QStringLiteral(", Table: ") + (schema.isEmpty() ? QString() : schema + u'.') +
+           TableOptions.TableName.trimmed();
+}
+
+QString TTableDestOptions::GetDestItemName() const { return TableOptions.TableName.trimmed(); }
+
+bool TTableDestOptions::IsDateField(const QString &fieldName) const { return FStruct->IsDateTimeField(fieldName); }
+
+void TTableDestOptions::AddAllTableFields()
+{
+    ClearFields();
+    for (const QString &name : FStruct->AllFieldNames.Names()) {
+        TDestItemInfo info;
+        info.FieldName = name;
+        info.Format = QStringLiteral("auto detect");
+        AddField(info);
+    }
+}
+
+QString TTableDestOptions::GetDescription() const
+{
+    QString text = TDestOptions::GetDescription();
+    text += QStringLiteral("\r\nDest Selected Field Types:\r\n") + FStruct->GetFieldTypeNames().join(QStringLiteral("\r\n"));
+    text += QStringLiteral("\r\nDest All Field DB Type:\r\n") + FStruct->FieldDBTypes.Lines().join(QStringLiteral("\r\n"));
+    return text;
+}

@@ -1,0 +1,112 @@
+#include "UTableItemMapDestColumnOptions.h"
+
+#include "UCreateDestTableCommand.h"
+#include "UDBObjectFactory.h"
+#include "UDestSetOptions.h"
+#include "UExceptions.h"
+#include "UFieldsMapStringTranslator.h"
+#include "UIniFile.h"
+#include "UMyIniFile.h"
+#include "UNItemDestSetOptions.h"
+#include "USchemaContainOptions.h"
+#include "USourceOptions.h"
+#include "USourceSetOptions.h"
+#include "UStringListUtil.h"
+#include "UTableCreateHelper.h"
+#include "UTableDestOptions.h"
+#include "UTableStruct.h"
+
+TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions() = default;
+
+TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
+
+void TTableItemMapDestColumnOptions::Save(const QString &fileName, const QString &section) const
+{
+    QStringList entries;
+    for (const TItemMapItem &item : Items())
+        entries << (item.Include ? QStringLiteral("-1") : QStringLiteral("0")) + u';' + item.SourceItem + u';' +
+                       item.DestItem;
+    TIniFile ini(fileName);
+    ini.WriteString(section, QStringLiteral("TableMaps"), entries.join(u'|'));
+    ini.WriteString(section, QStringLiteral("FieldsMaps"), StringListUtil::DelimitedText(FFieldMaps));
+}
+
+void TTableItemMapDestColumnOptions::Load(const QString &fileName, const QString &section)
+{
+    const TMyIniFile ini(fileName);
+    QString maps = ini.ReadString(section, QStringLiteral("TableMaps"), QString());
+    if (!maps.contains(u';'))
+        maps.replace(u'#', u';');
+    TItemMapItems &items = Items();
+    items.clear();
+    for (const QString &entry : maps.split(u'|', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(u';');
+        if (parts.size() < 3 || !TFieldsMapStringTranslator::TextToBool(parts[0]))
+            continue;
+        items.push_back(TItemMapItem{true, parts[1], parts[2]});
+    }
+    QString fields = ini.ReadString(section, QStringLiteral("FieldsMaps"), QString());
+    if (!fields.contains(u';'))
+        fields.replace(u'#', u';');
+    fields.remove(u'"');
+    FFieldMaps = fields.isEmpty() ? QStringList() : fields.split(u',');
+}
+
+bool TTableItemMapDestColumnOptions::IsSame(const TDataConvertModel &other) const
+{
+    auto *o = dynamic_cast<const TTableItemMapDestColumnOptions *>(&other);
+    return o && FFieldMaps == o->FFieldMaps;
+}
+
+QString TTableItemMapDestColumnOptions::ResolveDestName(const QString &proposedName)
+{
+    FCreated = false;
+    auto *destSet = dynamic_cast<TNItemDestSetOptions *>(DestSet());
+    auto *container = destSet ? dynamic_cast<TSchemaContainOptions *>(&destSet->Container()) : nullptr;
+    TDBObjectFactory *factory = DBObjectFactory();
+    if (!container || !factory || !SourceSet())
+        return proposedName;
+    container->RefreshTableNames();
+    if (!container->IsNewItem(proposedName))
+        return proposedName;
+
+    TSourceOptions &source = SourceSet()->SourceOptions();
+    source.SampleSource();
+    TTableStruct *sourceStruct = source.TableStruct();
+    if (!sourceStruct)
+        throw Exception(QStringLiteral("The source of ") + proposedName + QStringLiteral(" gives no field types"));
+    TTableCreateHelper helper;
+    helper.MapFieldTypes(sourceStruct->GetFieldTypeNames(), factory->GetDBType());
+    FCreateCommand = std::make_unique<TCreateDestTableCommand>(factory);
+    const QString created =
+        FCreateCommand->CreateFromFieldTypes(container->SchemaOptions.Schema, proposedName, helper.Result);
+    FCreated = true;
+    container->RefreshTableNames();
+    return created;
+}
+
+void TTableItemMapDestColumnOptions::ApplyItemFieldMap(const QString &sourceItemName)
+{
+    if (!SourceSet() || !DestSet())
+        return;
+    TSourceOptions &source = SourceSet()->SourceOptions();
+    TDestOptions &dest = DestSet()->DestOptions();
+    TFieldsMapStringTranslator translator(source, dest);
+    if (FCreated) {
+        source.SelectAllColumns();
+        if (auto *table = dynamic_cast<TTableDestOptions *>(&dest))
+            table->AddAllTableFields();
+        StringListUtil::SetValue(FFieldMaps, sourceItemName, translator.FieldMapToText());
+        return;
+    }
+    const QString text = StringListUtil::ValueOf(FFieldMaps, sourceItemName);
+    if (!text.isEmpty())
+        translator.ApplyFieldMapText(text);
+}
+
+void TTableItemMapDestColumnOptions::FinishItem()
+{
+    if (FCreateCommand)
+        FCreateCommand->CreateIndexes();
+    FCreateCommand.reset();
+}

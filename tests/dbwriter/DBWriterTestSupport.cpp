@@ -1,0 +1,183 @@
+#include "DBWriterTestSupport.h"
+
+#include "UDBObjectFactory.h"
+#include "UDBTableStruct.h"
+#include "UDataWriter.h"
+#include "UExceptions.h"
+#include "ULog.h"
+#include "UPostgresDBLogonOption.h"
+#include "UPostgresWriter.h"
+#include "UUniConnection.h"
+#include "UUniQuery.h"
+#include "UUniSqlExecutor.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QStringList WriteRows(TDataWriter &writer, const QList<QStringList> &rows)
+{
+    QStringList errors;
+    for (const QStringList &row : rows) {
+        writer.NewRecord();
+        try {
+            for (int i = 0; i < row.size(); ++i)
+                writer.SetValue(i, row[i]);
+            writer.Write();
+        } catch (const std::exception &e) {
+            errors << ExceptionMessage(e);
+        }
+    }
+    return errors;
+}
+
+TLogCapture::TLogCapture(LogLevel level)
+{
+    FAppender.SetMinLevel(level);
+    GetLogger().AddAppender(&FAppender);
+}
+
+TLogCapture::~TLogCapture()
+{
+    GetLogger().RemoveAppender(&FAppender);
+}
+
+namespace
+{
+
+void ApplyPeer(TUniConnection &connection)
+{
+    TPostgresDBLogonOption option;
+    option.LoadFromParams({"postgres_server=" + TestSupport::PeerSetting("QM_PG_HOST"),
+                           "postgres_port=" + TestSupport::PeerSetting("QM_PG_PORT"),
+                           "postgres_database=" + TestSupport::PeerSetting("QM_PG_DATABASE"),
+                           "postgres_username=" + TestSupport::PeerSetting("QM_PG_USER"),
+                           "postgres_password=" + TestSupport::PeerSetting("QM_PG_PASSWORD")});
+    connection.SetProviderName(u"PostgreSQL"_s);
+    option.ApplyToConnection(connection);
+}
+
+} // namespace
+
+void PgWriterTest::SetUp()
+{
+    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+        GTEST_SKIP() << "no PostgreSQL peer";
+    FFactory = std::make_unique<TDBObjectFactory>(u"PostgreSQL"_s);
+    ApplyPeer(FFactory->GetConnection());
+    FFactory->GetConnection().Connect();
+    FObserver = std::make_unique<TUniConnection>();
+    ApplyPeer(*FObserver);
+    FObserver->Connect();
+    Exec(u"drop schema if exists qm_dbw cascade; create schema qm_dbw;"_s);
+}
+
+void PgWriterTest::TearDown()
+{
+    FObserver.reset();
+    FFactory.reset();
+}
+
+void PgWriterTest::Exec(const QString &sql)
+{
+    TUniSqlExecutor executor(FObserver.get());
+    executor.Execute(sql);
+}
+
+QStringList PgWriterTest::Rows(const QString &sql)
+{
+    QStringList rows;
+    TUniQuery query(FObserver.get());
+    query.SetSQL(sql);
+    query.Open();
+    while (!query.Eof()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values << (query.Field(i).IsNull() ? u"NULL"_s : query.Field(i).AsString());
+        rows << values.join(u'|');
+        query.Next();
+    }
+    return rows;
+}
+
+qint64 PgWriterTest::Count(const QString &table)
+{
+    return Rows(u"select count(*) from qm_dbw."_s + table).value(0).toLongLong();
+}
+
+std::unique_ptr<TDBTableStruct> PgWriterTest::Table(const QString &table, const QString &mode, const QString &key)
+{
+    auto result = std::make_unique<TDBTableStruct>(FFactory.get());
+    result->SchemaName = u"qm_dbw"_s;
+    result->TableName = table;
+    result->WriteMode = mode;
+    result->KeyField = key;
+    result->FillStruct();
+    return result;
+}
+
+std::unique_ptr<TPostgresWriter> PgWriterTest::Writer(TDBTableStruct &table)
+{
+    auto writer = std::make_unique<TPostgresWriter>();
+    writer->SetUniConnection(&FFactory->GetConnection());
+    writer->SetTableStruct(&table);
+    return writer;
+}
+
+namespace
+{
+
+// The library is built next to the test executables.
+QString FakeOciLibrary()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString beside = QCoreApplication::applicationDirPath() + u"/libfakeoci.so"_s;
+    return QFileInfo::exists(beside) ? beside : QString();
+}
+
+} // namespace
+
+void FakeOciTest::SetUp()
+{
+    const QString library = FakeOciLibrary();
+    if (library.isEmpty())
+        GTEST_SKIP() << "the fake OCI library is not built";
+    qputenv("QUILLMERE_OCI_LIBRARY", library.toLocal8Bit());
+    qputenv("FAKEOCI_LOG", FDir.Path(u"oci.log"_s).toLocal8Bit());
+    qputenv("FAKEOCI_SCRIPT", FDir.Path(u"oci.script"_s).toLocal8Bit());
+    SetScript(QString());
+}
+
+void FakeOciTest::TearDown()
+{
+    qunsetenv("QUILLMERE_OCI_LIBRARY");
+    qunsetenv("FAKEOCI_LOG");
+    qunsetenv("FAKEOCI_SCRIPT");
+}
+
+void FakeOciTest::SetScript(const QString &script)
+{
+    TestSupport::WriteFile(FDir.Path(u"oci.script"_s), script.toUtf8());
+}
+
+QStringList FakeOciTest::Log() const
+{
+    return QString::fromUtf8(TestSupport::ReadFile(FDir.Path(u"oci.log"_s))).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void FakeOciTest::ClearLog()
+{
+    TestSupport::WriteFile(FDir.Path(u"oci.log"_s), QByteArray());
+}
+
+std::unique_ptr<TUniConnection> FakeOciTest::Connect()
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->SetProviderName(u"Oracle"_s);
+    connection->SetServer(u"dbhost:1521:orcl"_s);
+    connection->SetUsername(u"scott"_s);
+    connection->SetPassword(u"tiger"_s);
+    connection->Connect();
+    return connection;
+}
