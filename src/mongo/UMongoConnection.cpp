@@ -1,5 +1,8 @@
 #include "UMongoConnection.h"
 
+#include "UMongoAuthenticate.h"
+#include "UMongoOpen.h"
+
 #include "ULog.h"
 #include "bsonUtils.h"
 #include "mongoAuth.h"
@@ -25,25 +28,17 @@ void TMongoConnection::Connect()
     // Built aside and kept only once it is open and logged on, so that a
     // failure on the way leaves no wire behind.
     auto wire = std::make_unique<TMongoWire>(Database);
-    wire->Open(Host, uint16_t(Port));
-    if (WithAuthentication())
-        Authenticate(*wire);
+    // Connect, TLS when asked, the handshake that picks the protocol (OP_MSG
+    // from MongoDB 3.6 on) and the logon that picks the mechanism: the
+    // server's list when it gives one (SCRAM-SHA-256 first), else MONGODB-CR
+    // then SCRAM-SHA-1 as old servers need.
+    const TMongoCredentials credentials{WithAuthentication() ? Username : QString(), Password, AuthDatabase};
+    try {
+        OpenMongoWire(*wire, Host, uint16_t(Port), Tls, credentials);
+    } catch (const EMongoAuthenticationFailed &e) {
+        throw Exception(e.Message());
+    }
     FWire = std::move(wire);
-}
-
-void TMongoConnection::Authenticate(TMongoWire &wire) const
-{
-    try {
-        AuthenticateCR(wire, Username, Password);
-        return;
-    } catch (const std::exception &) {
-        // Servers from 3.0 on may not offer MONGODB-CR: fall through.
-    }
-    try {
-        AuthenticateScramSha1(wire, Username, Password);
-    } catch (const std::exception &e) {
-        throw Exception(ExceptionMessage(e));
-    }
 }
 
 void TMongoConnection::Disconnect()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UMongoTls.h"
+
 #include <QString>
 #include <memory>
 
@@ -22,6 +24,9 @@ public:
     QString Database;
     QString Username;
     QString Password;  // plain in memory; never logged
+    // The database holding the user; empty: Database.
+    QString AuthDatabase;
+    TMongoTlsSettings Tls;
 
     // Opens the wire on Host:Port for Database and logs on when Username and
     // Password are both set. Errors are those of the wire and the logon.
@@ -41,9 +46,6 @@ public:
 
 private:
     bool WithAuthentication() const { return !Username.isEmpty() && !Password.isEmpty(); }
-    // The logon conversation on a freshly opened wire: MONGODB-CR first, and
-    // SCRAM-SHA-1 when the server refuses it. Raises the SCRAM-SHA-1 error.
-    void Authenticate(TMongoWire &wire) const;
 
     std::unique_ptr<TMongoWire> FWire;
 };

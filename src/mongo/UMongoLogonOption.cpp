@@ -62,6 +62,10 @@ void TMongoLogonOption::LoadFromIni(const QString &fileName, const QString &sect
     Port = ini.ReadInteger(section, QStringLiteral("Port"), kDefaultPort);
     Database = ini.ReadString(section, QStringLiteral("Database"), kDefaultDatabase);
     Username = ini.ReadString(section, QStringLiteral("Username"), QString());
+    AuthDatabase = ini.ReadString(section, QStringLiteral("AuthDatabase"), QString());
+    Tls = ini.ReadBool(section, QStringLiteral("TLS"), false);
+    TlsCAFile = ini.ReadString(section, QStringLiteral("TLSCAFile"), QString());
+    TlsAllowInvalidCertificates = ini.ReadBool(section, QStringLiteral("TLSAllowInvalidCertificates"), false);
 }
 
 void TMongoLogonOption::SaveToIni(const QString &fileName, const QString &section) const
@@ -73,6 +77,10 @@ void TMongoLogonOption::SaveToIni(const QString &fileName, const QString &sectio
     ini.WriteInteger(section, QStringLiteral("Port"), Port);
     ini.WriteString(section, QStringLiteral("Database"), Database);
     ini.WriteString(section, QStringLiteral("Username"), Username);
+    ini.WriteString(section, QStringLiteral("AuthDatabase"), AuthDatabase);
+    ini.WriteBool(section, QStringLiteral("TLS"), Tls);
+    ini.WriteString(section, QStringLiteral("TLSCAFile"), TlsCAFile);
+    ini.WriteBool(section, QStringLiteral("TLSAllowInvalidCertificates"), TlsAllowInvalidCertificates);
 }
 
 void TMongoLogonOption::LoadFromParams(const QStringList &params)
@@ -81,6 +89,14 @@ void TMongoLogonOption::LoadFromParams(const QStringList &params)
     Database = Param(params, QStringLiteral("Database"));
     Username = Param(params, QStringLiteral("Username"));
     Password = Param(params, QStringLiteral("Password"));
+    AuthDatabase = Param(params, QStringLiteral("authdb"));
+    const auto flag = [&](const QString &name) {
+        const QString v = Param(params, name).toLower();
+        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+    };
+    Tls = flag(QStringLiteral("tls"));
+    TlsCAFile = Param(params, QStringLiteral("tlscafile"));
+    TlsAllowInvalidCertificates = flag(QStringLiteral("tlsallowinvalidcertificates"));
     // Converted last, so that the logon's message on a bad port names the
     // database of these arguments. A command line without a port means the
     // usual one; only a port that is given and is no number is an error.
@@ -110,6 +126,10 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection &connection) const
     connection.Database = Database;
     connection.Username = Username;
     connection.Password = Password;
+    connection.AuthDatabase = AuthDatabase;
+    connection.Tls.Enabled = Tls;
+    connection.Tls.CAFile = TlsCAFile;
+    connection.Tls.AllowInvalidCertificates = TlsAllowInvalidCertificates;
 }
 
 QString TMongoLogonOption::GetConnectionTitle(const TMongoConnection &connection) const

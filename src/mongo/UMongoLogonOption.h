@@ -17,6 +17,11 @@ public:
     QString Database;
     // Empty: no authentication.
     QString Username;
+    // Modern servers: the database holding the user, and TLS.
+    QString AuthDatabase;
+    bool Tls = false;
+    QString TlsCAFile;
+    bool TlsAllowInvalidCertificates = false;
 
     QString GetRegistryKey() const override { return QStringLiteral("Software\\Brindlex\\MongoList"); }
     // False with "Please enter Host (hostname or ip)." when Host is empty.

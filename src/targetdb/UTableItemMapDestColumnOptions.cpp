@@ -70,11 +70,15 @@ QString TTableItemMapDestColumnOptions::ResolveDestName(const QString &proposedN
     if (!container->IsNewItem(proposedName))
         return proposedName;
 
+    // A fresh sample with its inferred types; a new table takes every column.
     TSourceOptions &source = SourceSet()->SourceOptions();
-    source.SampleSource();
+    source.AfterLoad();
+    source.SelectAllColumns();
+    source.ApplySelectionToTableStruct();
     TTableStruct *sourceStruct = source.TableStruct();
-    if (!sourceStruct)
-        throw Exception(QStringLiteral("The source of ") + proposedName + QStringLiteral(" gives no field types"));
+    if (!sourceStruct || sourceStruct->FieldNames.IsEmpty())
+        throw Exception(QStringLiteral("Can not create table ") + proposedName +
+                        QStringLiteral(": its source gives no columns to create it from."));
     TTableCreateHelper helper;
     helper.MapFieldTypes(sourceStruct->GetFieldTypeNames(), factory->GetDBType());
     FCreateCommand = std::make_unique<TCreateDestTableCommand>(factory);

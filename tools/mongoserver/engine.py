@@ -126,6 +126,7 @@ class Session:
         self.conversations = {}
         self.next_conversation = 1
         self.nonce = None
+        self.trusted = False         # the server's own seeding session
 
 
 class ServerCursor:
@@ -260,7 +261,7 @@ class Engine:
         return dbs
 
     def check_access(self, session, db, what):
-        if not self.auth:
+        if not self.auth or session.trusted:
             return
         dbs = self.readable_dbs(session)
         if dbs is None or db in dbs:

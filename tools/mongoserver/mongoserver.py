@@ -338,6 +338,7 @@ def load_seed(engine, path):
     if not isinstance(data, dict):
         raise ValueError("seed file must hold {\"db\": {\"collection\": [documents]}}")
     session = eng.Session(0, ("seed", 0))
+    session.trusted = True  # seeding happens before any client and needs no logon
     total = 0
     for db, colls in data.items():
         for coll, docs in colls.items():

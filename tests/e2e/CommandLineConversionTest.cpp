@@ -1,0 +1,198 @@
+#include "TestSupport.h"
+#include "UApp.h"
+#include "UQuillmere.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+// Whole command-line runs: a session file copies MongoDB collections from the
+// project's test server into the throwaway PostgreSQL cluster.
+namespace {
+
+QString PgConnInfo()
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+        .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
+             TestSupport::PeerSetting("QM_PG_USER"), TestSupport::PeerSetting("QM_PG_PASSWORD"),
+             TestSupport::PeerSetting("QM_PG_DATABASE"));
+}
+
+// Runs SQL on the target and returns the first value of the first row.
+QString PgValue(const QString &sql)
+{
+    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    PGresult *res = PQexec(conn, sql.toUtf8().constData());
+    QString value;
+    if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) > 0)
+        value = QString::fromUtf8(PQgetvalue(res, 0, 0));
+    else if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        ADD_FAILURE() << PQerrorMessage(conn);
+    PQclear(res);
+    PQfinish(conn);
+    return value;
+}
+
+// A MongoDB test server seeded from an Extended JSON file.
+class MongoServer
+{
+public:
+    MongoServer(const QString &version, const QString &seedFile, const QStringList &extra, const QString &dir)
+    {
+        const QString portFile = dir + "/mongo-" + version + ".port";
+        FProcess.start("/usr/bin/python3", QStringList{QM_SOURCE_DIR "/tools/mongoserver/mongoserver.py", "--port", "0",
+                                                       "--port-file", portFile, "--version", version, "--seed",
+                                                       seedFile} + extra);
+        for (int i = 0; i < 300 && Port.isEmpty(); ++i) {
+            QThread::msleep(100);
+            Port = QString::fromUtf8(TestSupport::ReadFile(portFile)).trimmed();
+        }
+    }
+    ~MongoServer()
+    {
+        FProcess.terminate();
+        FProcess.waitForFinished(5000);
+    }
+    QString Port;
+
+private:
+    QProcess FProcess;
+};
+
+QByteArray SeedOrders(int count)
+{
+    QByteArray docs;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            docs += ',';
+        docs += QStringLiteral(R"({"orderNo": %1, "customer": {"name": "C%1", "city": "Graz"}, "amount": %2,
+            "created": {"$date": "2024-03-%3T10:%4:00Z"}, "note": "it's \"quoted\"; ok"})")
+                    .arg(i)
+                    .arg(i * 1.25)
+                    .arg(1 + i % 28, 2, 10, QChar('0'))
+                    .arg(i % 60, 2, 10, QChar('0'))
+                    .toUtf8();
+    }
+    return R"({"shop": {"orders": [)" + docs + R"(], "returns": [{"orderNo": 7, "reason": "damaged"}]}})";
+}
+
+QStringList LogLines(const QString &path)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(TestSupport::ReadFile(path)).split("\r\n", Qt::SkipEmptyParts))
+        lines << line.mid(line.indexOf("] ") + 2);
+    return lines;
+}
+
+class CommandLineConversion : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+            GTEST_SKIP() << "no PostgreSQL peer";
+        TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(2500));
+    }
+
+    QString TargetSection() const
+    {
+        return QStringLiteral("[TargetDB]\r\nDBType=Postgres\r\nServer=%1\r\nPort=%2\r\nDatabase=%3\r\nUsername=%4\r\n"
+                              "Password=%5\r\n")
+            .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
+                 TestSupport::PeerSetting("QM_PG_DATABASE"), TestSupport::PeerSetting("QM_PG_USER"),
+                 TestSupport::PeerSetting("QM_PG_PASSWORD"));
+    }
+
+    TestSupport::TempDir dir;
+};
+
+} // namespace
+
+TEST_P(CommandLineConversion, CollectionToTableGivesTheSameRowsOnEveryServerVersion)
+{
+    const QString version = GetParam();
+    MongoServer server(version, dir.Path("seed.json"), {"--auth", "--user", "shop:reader:Grüße-42"}, dir.Path());
+    ASSERT_FALSE(server.Port.isEmpty()) << "MongoDB test server did not start";
+    const QString table = "orders_" + QString(version).remove('.');
+    PgValue("drop table if exists " + table);
+    PgValue("create table " + table +
+            " (order_no integer primary key, customer text, amount numeric(12,2), created timestamp, note text)");
+
+    const QString session = dir.Path("orders.uld");
+    TestSupport::WriteFile(
+        session, ("[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + server.Port +
+                  "\r\nDatabase=shop\r\nUsername=reader\r\nPassword=Grüße-42\r\n" + TargetSection() +
+                  "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\nDestType=Table\r\n"
+                  "MapColumns=1\r\nColumns=1|2|3|4|5\r\nSelectedColumnNames=orderNo|customer|amount|created|note\r\n"
+                  "SourceCollection=orders\r\nIncludeMongoID=0\r\nDestSchema=public\r\nDestTable=" +
+                  table +
+                  "\r\nLoadType=0\r\nDestFields=order_no;;;|customer;;;|amount;;;|created;;auto detect;|note;;;\r\n"
+                  "ErrorsToAllow=5\r\n")
+                     .toUtf8());
+    const QString log = dir.Path("run.log");
+    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
+
+    const QStringList lines = LogLines(log);
+    EXPECT_EQ(lines.filter(QRegularExpression("^2500 records    Elapsed: ")).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Total Convert Records: 2500")) << lines.join('\n').toStdString();
+    EXPECT_EQ(PgValue("select count(*) from " + table), "2500");
+    EXPECT_EQ(PgValue("select sum(amount) from " + table), "3907812.50");
+    EXPECT_EQ(PgValue("select customer || ' ' || created || ' ' || note from " + table + " where order_no = 61"),
+              R"({"name":"C61","city":"Graz"} 2024-03-06 10:01:00 it's "quoted"; ok)");
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerVersions, CommandLineConversion, ::testing::Values("3.0", "4.4", "6.0", "8.0"),
+                         [](const auto &info) { return QString(info.param).remove('.').prepend("v").toStdString(); });
+
+TEST(CommandLineConversionErrors, AWrongMongoPasswordIsLoggedAndNothingRuns)
+{
+    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+        GTEST_SKIP() << "no PostgreSQL peer";
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(3));
+    MongoServer server("6.0", dir.Path("seed.json"), {"--auth", "--user", "shop:reader:right"}, dir.Path());
+    const QString session = dir.Path("orders.uld");
+    TestSupport::WriteFile(session, ("[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + server.Port +
+                                     "\r\nDatabase=shop\r\nUsername=reader\r\nPassword=wrong\r\n[Convert]\r\n")
+                                        .toUtf8());
+    const QString log = dir.Path("run.log");
+    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
+    const QStringList lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("[error]\tCan not via ini login database shop. ")) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("wrong"));
+}
+
+TEST(CommandLineConversionSets, CollectionsToTablesCreatesTheMissingTables)
+{
+    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+        GTEST_SKIP() << "no PostgreSQL peer";
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(40));
+    MongoServer server("6.0", dir.Path("seed.json"), {}, dir.Path());
+    PgValue("drop schema if exists qm_sets cascade");
+    PgValue("create schema qm_sets");
+    const QString target = QStringLiteral("[TargetDB]\r\nDBType=Postgres\r\nServer=%1\r\nPort=%2\r\nDatabase=%3\r\n"
+                                          "Username=%4\r\nPassword=%5\r\n")
+                               .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
+                                    TestSupport::PeerSetting("QM_PG_DATABASE"), TestSupport::PeerSetting("QM_PG_USER"),
+                                    TestSupport::PeerSetting("QM_PG_PASSWORD"));
+    const QString session = dir.Path("all.ula");
+    TestSupport::WriteFile(session,
+                           ("[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + server.Port + "\r\nDatabase=shop\r\n" + target +
+                            "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
+                            "DestType=TableSet\r\nSelectedItems=orders,returns\r\nCollections=orders,returns\r\n"
+                            "TableMaps=-1;orders;To Be Created|-1;returns;To Be Created\r\nDestSchema=qm_sets\r\n"
+                            "LoadType=Append\r\nErrorsToAllow=5\r\n")
+                               .toUtf8());
+    const QString log = dir.Path("run.log");
+    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
+    const QString text = LogLines(log).join('\n');
+    EXPECT_EQ(PgValue("select count(*) from qm_sets.orders"), "40") << text.toStdString();
+    EXPECT_EQ(PgValue("select count(*) from qm_sets.returns"), "1") << text.toStdString();
+    EXPECT_EQ(PgValue("select data_type from information_schema.columns where table_schema = 'qm_sets' and "
+                      "table_name = 'orders' and column_name = 'created'"),
+              "timestamp without time zone");
+}
