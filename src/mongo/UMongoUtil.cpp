@@ -1,5 +1,7 @@
 #include "UMongoUtil.h"
 
+#include "UExceptions.h"
+
 #include "ULog.h"
 #include "bsonUtils.h"
 #include "mongoWire.h"
@@ -111,6 +113,18 @@ QString EvalScript(TMongoWire &wire, const QString &script)
 {
     const IBSONDocumentPtr reply = wire.Get(QStringLiteral("$cmd"), BuildBSONDocument({"eval", script}));
     TJson json = ParseJson(BsonToJson(reply));
+    // Servers from MongoDB 4.2 on have no "eval" and answer ok 0.
+    if (json.is_object() && json.contains("ok") && json["ok"].is_number() && json["ok"].get<double>() == 0) {
+        const QString message = json.contains("errmsg") && json["errmsg"].is_string()
+                                    ? QString::fromStdString(json["errmsg"].get<std::string>())
+                                    : QString();
+        const bool noEval = (json.contains("code") && json["code"].is_number() && json["code"].get<int>() == 59) ||
+                            message.contains(QLatin1String("no such command"));
+        if (noEval)
+            throw Exception(QStringLiteral("This MongoDB server does not run scripts: eval was removed in MongoDB "
+                                           "4.2. Write the query as find(...) or aggregate(...) instead."));
+        throw Exception(message.isEmpty() ? QStringLiteral("eval failed") : message);
+    }
     if (json.is_object() && json.contains("retval"))
         json = TJson(json["retval"]);
     return IndentedText(json);

@@ -101,10 +101,14 @@ std::unique_ptr<TTableInfo> TOracleDBDictionary::GetTableInfo(const QString &sch
         });
 
     RunCatalogQuery(Connection(),
-                    QStringLiteral("SELECT c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, "
-                                   "user_indexes i where c.index_name=i.index_name and c.table_name=i.table_name and "
-                                   "i.TABLE_NAME=:TABLE_NAME ") +
-                        OwnerClause(owner, QStringLiteral("i.TABLE_OWNER")),
+                    // The "all_" views with the owner, so that tables of other
+                    // schemas show their indexes too; columns in index order.
+                    QStringLiteral("SELECT c.column_name, i.index_name, i.uniqueness FROM all_ind_columns c, "
+                                   "all_indexes i where c.index_name=i.index_name and c.index_owner=i.owner and "
+                                   "c.table_name=i.table_name and i.TABLE_NAME=:TABLE_NAME ") +
+                        (owner.isEmpty() ? QStringLiteral(" and i.TABLE_OWNER=SYS_CONTEXT('USERENV','CURRENT_SCHEMA') ")
+                                         : OwnerClause(owner, QStringLiteral("i.TABLE_OWNER"))) +
+                        QStringLiteral(" order by i.index_name, c.column_position"),
                     name, owner, [&](TUniQuery &q) {
                         const QString index = q.Field(1).AsString();
                         info->AddIndexColumn(index, q.Field(0).AsString());

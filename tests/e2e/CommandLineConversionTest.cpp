@@ -143,7 +143,7 @@ TEST_P(CommandLineConversion, CollectionToTableGivesTheSameRowsOnEveryServerVers
               R"({"name":"C61","city":"Graz"} 2024-03-06 10:01:00 it's "quoted"; ok)");
 }
 
-INSTANTIATE_TEST_SUITE_P(ServerVersions, CommandLineConversion, ::testing::Values("3.0", "4.4", "6.0", "8.0"),
+INSTANTIATE_TEST_SUITE_P(ServerVersions, CommandLineConversion, ::testing::Values("3.0", "3.6", "4.4", "6.0", "8.0"),
                          [](const auto &info) { return QString(info.param).remove('.').prepend("v").toStdString(); });
 
 TEST(CommandLineConversionErrors, AWrongMongoPasswordIsLoggedAndNothingRuns)

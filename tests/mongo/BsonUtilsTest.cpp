@@ -321,4 +321,18 @@ TEST_F(MongoShell, OtherTextGoesToEval)
     EXPECT_EQ(EvalScript(*FWire, "function() { return 6 * 7; }"), QStringLiteral("42"));
 }
 
+TEST(MongoShellModern, EvalOnAServerWithoutItGivesAClearMessage)
+{
+    TTestServer server({"--version", "4.4"});
+    TMongoWire wire(QStringLiteral("test"));
+    wire.Open(QStringLiteral("127.0.0.1"), server.Port());
+    try {
+        EvalScript(wire, "1 + 2");
+        FAIL() << "eval ran on a 4.4 server";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith("This MongoDB server does not run scripts: eval was removed in MongoDB 4.2."))
+            << e.Message().toStdString();
+    }
+}
+
 } // namespace
