@@ -1,5 +1,7 @@
 #include "UDBConvertObjectFactory.h"
 
+#include "UDBLogonOption.h"
+
 #include "UDataWriter.h"
 #include "UExceptions.h"
 #include "UUniConnection.h"
@@ -13,18 +15,7 @@ void SetDBConvertObjectFactory(TDBConvertObjectFactory *factory) { gDBConvertObj
 
 QString TDBConvertObjectFactory::NormalizeProviderName(const QString &providerName)
 {
-    const QString lower = providerName.toLower();
-    if (lower.contains(QLatin1String("postgres")))
-        return QStringLiteral("Postgres");
-    if (lower.contains(QLatin1String("sql server")))
-        return QStringLiteral("MsSql");
-    if (lower.contains(QLatin1String("mysql")))
-        return QStringLiteral("Mysql");
-    if (lower.contains(QLatin1String("sqlite")))
-        return QStringLiteral("Sqlite");
-    if (lower.contains(QLatin1String("dbf")))
-        return QStringLiteral("DBF");
-    return providerName;
+    return NormalizeDBKind(providerName);
 }
 
 QString TDBConvertObjectFactory::GetDBKind() const

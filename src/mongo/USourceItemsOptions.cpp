@@ -1,5 +1,7 @@
 #include "USourceItemsOptions.h"
 
+#include "UFieldsMapStringTranslator.h"
+
 #include "UConvertError.h"
 #include "UMyIniFile.h"
 #include "UStringListUtil.h"
@@ -7,20 +9,8 @@
 namespace {
 
 // The platform's text-to-boolean conversion: numbers (non-zero is true) and
-// "True"/"False" in any case.
-bool TextToBool(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = t.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-    return number != 0;
-}
+// Session booleans: "True"/"False" in any case or a number (non-zero is true).
+bool TextToBool(const QString &text) { return TFieldsMapStringTranslator::TextToBool(text); }
 
 } // namespace
 

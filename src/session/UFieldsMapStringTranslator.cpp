@@ -1,5 +1,7 @@
 #include "UFieldsMapStringTranslator.h"
 
+#include "UConvertError.h"
+
 #include "UDestOptions.h"
 #include "UExceptions.h"
 #include "USourceOptions.h"
@@ -18,7 +20,7 @@ bool TFieldsMapStringTranslator::TextToBool(const QString &text)
     bool ok = false;
     const qlonglong number = t.toLongLong(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     return number != 0;
 }
 

@@ -47,6 +47,23 @@ QString TDBHelper::JoinQuotedNames(const QStringList &names) const
     return quoted.join(u',');
 }
 
+TDBHelper::TMergeParts TDBHelper::GetMergeParts(const QStringList &paramExprs, const QStringList &columns,
+                                                const QString &keyColumn) const
+{
+    TMergeParts parts;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString quoted = QuoteIdentifier(columns[i]);
+        const QString expr = paramExprs.value(i);
+        parts.InsertColumns << quoted;
+        parts.Values << expr;
+        if (columns[i] == keyColumn)
+            parts.KeyExpr = expr;
+        else
+            parts.Sets << quoted + u'=' + expr;
+    }
+    return parts;
+}
+
 QString MakeParamName(const QString &column)
 {
     static const QString punctuation = QStringLiteral(".-:\"\\?|`~!@#$%^&*()[]<>'");

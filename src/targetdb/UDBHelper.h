@@ -50,6 +50,20 @@ public:
     QString GetQualifiedName(const QString &schema, const QString &table) const;
     // Each name quoted, joined by "," without blanks.
     QString JoinQuotedNames(const QStringList &names) const;
+
+protected:
+    // The pieces of an upsert: quoted columns and their expressions, the
+    // "column=expression" pairs of every column but the key (compared
+    // exactly), and the key's expression.
+    struct TMergeParts
+    {
+        QStringList InsertColumns;
+        QStringList Values;
+        QStringList Sets;
+        QString KeyExpr;
+    };
+    TMergeParts GetMergeParts(const QStringList &paramExprs, const QStringList &columns,
+                              const QString &keyColumn) const;
 };
 
 // Parameter name for a column: "p_" + the name with punctuation made "_",

@@ -1,5 +1,7 @@
 #include "UOneByOneExecutor.h"
 
+#include "USqlCreator.h"
+
 #include "UConvertError.h"
 #include "UDBHelper.h"
 #include "UDBKinds.h"
@@ -43,43 +45,7 @@ QStringView InnerOfParentheses(QStringView text)
     return close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
 }
 
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// What a database reads as a number whatever its locale: an optional sign,
-// digits with at most one point, an optional exponent.
-bool IsPlainNumber(QStringView text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    qsizetype digits = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        if (IsDigit(text[i]))
-            ++digits;
-        else if (text[i] == u'.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'-' || text[i] == u'+'))
-            ++i;
-        const qsizetype start = i;
-        while (i < n && IsDigit(text[i]))
-            ++i;
-        if (i == start)
-            return false;
-    }
-    return i == n;
-}
+bool IsPlainNumber(QStringView text) { return IsSqlNumberText(text); }
 
 // true/false and their short forms, or a number (non-zero is true).
 bool ReadBoolean(QStringView text, bool &value)

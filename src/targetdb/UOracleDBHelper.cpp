@@ -19,22 +19,11 @@ QString TOracleDBHelper::QuoteIdentifier(const QString &name) const { return Quo
 QString TOracleDBHelper::GetMergeSql(const QString &schema, const QString &table, const QStringList &paramExprs,
                                      const QStringList &columns, const QString &keyColumn) const
 {
-    QStringList insertColumns, values, sets;
-    QString keyExpr;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString quoted = QuoteIdentifier(columns[i]);
-        const QString expr = paramExprs.value(i);
-        insertColumns << quoted;
-        values << expr;
-        if (columns[i] == keyColumn)
-            keyExpr = expr;
-        else
-            sets << quoted + u'=' + expr;
-    }
+    const TMergeParts parts = GetMergeParts(paramExprs, columns, keyColumn);
     return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
-           QuoteIdentifier(keyColumn) + u'=' + keyExpr + QStringLiteral(")\r\nWHEN MATCHED THEN UPDATE SET ") +
-           sets.join(u',') + QStringLiteral("\r\nWHEN NOT MATCHED THEN INSERT (") + insertColumns.join(u',') +
-           QStringLiteral(")\r\nVALUES (") + values.join(u',') + u')';
+           QuoteIdentifier(keyColumn) + u'=' + parts.KeyExpr + QStringLiteral(")\r\nWHEN MATCHED THEN UPDATE SET ") +
+           parts.Sets.join(u',') + QStringLiteral("\r\nWHEN NOT MATCHED THEN INSERT (") + parts.InsertColumns.join(u',') +
+           QStringLiteral(")\r\nVALUES (") + parts.Values.join(u',') + u')';
 }
 
 QString TOracleDBHelper::GetStringToDateFunction(TFieldType type, const QString &current) const

@@ -3,24 +3,13 @@
 QString TPostgresDBHelper::GetMergeSql(const QString &schema, const QString &table, const QStringList &paramExprs,
                                        const QStringList &columns, const QString &keyColumn) const
 {
-    QStringList insertColumns, values, sets;
-    QString keyExpr;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString quoted = QuoteIdentifier(columns[i]);
-        const QString expr = paramExprs.value(i);
-        insertColumns << quoted;
-        values << expr;
-        if (columns[i] == keyColumn)
-            keyExpr = expr;
-        else
-            sets << quoted + u'=' + expr;
-    }
+    const TMergeParts parts = GetMergeParts(paramExprs, columns, keyColumn);
     QString sql = QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" AS t USING (SELECT 1) AS dual ON (t.") +
-                  QuoteIdentifier(keyColumn) + u'=' + keyExpr + u')';
-    if (!sets.isEmpty())
-        sql += QStringLiteral("\r\nWHEN MATCHED THEN UPDATE SET ") + sets.join(u',');
-    sql += QStringLiteral("\r\nWHEN NOT MATCHED THEN INSERT (") + insertColumns.join(u',') +
-           QStringLiteral(")\r\nVALUES (") + values.join(u',') + u')';
+                  QuoteIdentifier(keyColumn) + u'=' + parts.KeyExpr + u')';
+    if (!parts.Sets.isEmpty())
+        sql += QStringLiteral("\r\nWHEN MATCHED THEN UPDATE SET ") + parts.Sets.join(u',');
+    sql += QStringLiteral("\r\nWHEN NOT MATCHED THEN INSERT (") + parts.InsertColumns.join(u',') +
+           QStringLiteral(")\r\nVALUES (") + parts.Values.join(u',') + u')';
     return sql;
 }
 

@@ -70,10 +70,16 @@ bool IsOneOfWords(QStringView text, std::initializer_list<QStringView> words)
     return false;
 }
 
-bool IsDigit(QChar c)
+TSqlLiteral ValueLiteral(QString text)
 {
-    return c >= u'0' && c <= u'9';
+    return TSqlLiteral{TSqlLiteral::TKind::Value, std::move(text)};
 }
+TSqlLiteral NullValue()
+{
+    return ValueLiteral(QStringLiteral("null"));
+}
+
+} // namespace
 
 // A number SQL reads as one: an optional sign, digits with at most one point,
 // an optional exponent. Everything else (a second sign, which would start a
@@ -87,7 +93,7 @@ bool IsSqlNumberText(QStringView text)
     qsizetype digits = 0;
     bool point = false;
     for (; i < n; ++i) {
-        if (IsDigit(text[i]))
+        if ((text[i] >= u'0' && text[i] <= u'9'))
             ++digits;
         else if (text[i] == u'.' && !point)
             point = true;
@@ -101,7 +107,7 @@ bool IsSqlNumberText(QStringView text)
         if (i < n && (text[i] == u'-' || text[i] == u'+'))
             ++i;
         const qsizetype start = i;
-        while (i < n && IsDigit(text[i]))
+        while (i < n && (text[i] >= u'0' && text[i] <= u'9'))
             ++i;
         if (i == start)
             return false;
@@ -109,16 +115,6 @@ bool IsSqlNumberText(QStringView text)
     return i == n;
 }
 
-TSqlLiteral ValueLiteral(QString text)
-{
-    return TSqlLiteral{TSqlLiteral::TKind::Value, std::move(text)};
-}
-TSqlLiteral NullValue()
-{
-    return ValueLiteral(QStringLiteral("null"));
-}
-
-} // namespace
 
 void TSqlStatementTemplate::Render(const std::vector<TSqlLiteral> &literals, QString &out) const
 {

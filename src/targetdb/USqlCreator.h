@@ -180,3 +180,7 @@ private:
     bool FHasBinaryLob = false;
     std::vector<bool> FSourceNumberFields; // by position
 };
+
+// A number SQL reads as one whatever the locale: an optional sign, digits
+// with at most one point, an optional exponent.
+bool IsSqlNumberText(QStringView text);
