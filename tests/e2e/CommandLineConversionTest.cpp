@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "UApp.h"
 #include "UQuillmere.h"
+#include "USSHHostKey.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -195,4 +196,90 @@ TEST(CommandLineConversionSets, CollectionsToTablesCreatesTheMissingTables)
     EXPECT_EQ(PgValue("select data_type from information_schema.columns where table_schema = 'qm_sets' and "
                       "table_name = 'orders' and column_name = 'created'"),
               "timestamp without time zone");
+}
+
+namespace {
+
+// The sections every run of the kinds below shares, against a MongoDB test
+// server without users.
+QString SourceSection(const QString &port) { return "[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + port + "\r\nDatabase=shop\r\n"; }
+
+QString PgTargetSection(const QString &extra = QString())
+{
+    return QStringLiteral("[TargetDB]\r\nDBType=Postgres\r\nServer=%1\r\nPort=%2\r\nDatabase=%3\r\nUsername=%4\r\n"
+                          "Password=%5\r\n")
+               .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
+                    TestSupport::PeerSetting("QM_PG_DATABASE"), TestSupport::PeerSetting("QM_PG_USER"),
+                    TestSupport::PeerSetting("QM_PG_PASSWORD")) +
+           extra;
+}
+
+QString RunSession(const TestSupport::TempDir &dir, const QString &name, const QString &text)
+{
+    const QString session = dir.Path(name);
+    TestSupport::WriteFile(session, text.toUtf8());
+    const QString log = dir.Path(name + ".log");
+    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
+    return LogLines(log).join('\n');
+}
+
+const char *const kOrderColumns = "MapColumns=1\r\nColumns=1|2|3\r\nSelectedColumnNames=orderNo|amount|note\r\n"
+                                  "DestSchema=public\r\nLoadType=0\r\nDestFields=order_no;;;|amount;;;|note;;;\r\n";
+
+} // namespace
+
+TEST(CommandLineConversionKinds, QueryToTableAndSimilarCollectionsToOneTable)
+{
+    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+        GTEST_SKIP() << "no PostgreSQL peer";
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir.Path("seed.json"),
+                           SeedOrders(30).replace(R"("returns": [)", R"("orders_2025": [{"orderNo": 1001, "amount": 5, "note": "x"}], "returns": [)"));
+    MongoServer server("6.0", dir.Path("seed.json"), {}, dir.Path());
+    ASSERT_FALSE(server.Port.isEmpty());
+    PgValue("drop table if exists q_orders");
+    PgValue("create table q_orders (order_no integer, amount numeric(12,2), note text)");
+    PgValue("drop table if exists all_orders");
+    PgValue("create table all_orders (order_no integer, amount numeric(12,2), note text)");
+
+    // A query: only orders 1 to 10, a query text over two lines.
+    QString log = RunSession(dir, "big.ulq",
+                             SourceSection(server.Port) + PgTargetSection() +
+                                 "[Convert]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoQuery\r\nDestType=Table\r\n"
+                                 "Query=db.orders.find({orderNo: {$lte: 10}}){<br>}.sort({orderNo: 1})\r\n"
+                                 "DestTable=q_orders\r\n" + kOrderColumns);
+    EXPECT_EQ(PgValue("select count(*) || ' ' || max(order_no) from q_orders"), "10 10") << log.toStdString();
+
+    // Two similar collections into one shared table.
+    log = RunSession(dir, "all.uls",
+                     SourceSection(server.Port) + PgTargetSection() +
+                         "[Convert]\r\nConvertType=MongoCollectionSetToTable\r\nSourceType=MongoCollectionSet\r\n"
+                         "DestType=Table\r\nSelectedItems=orders,orders_2025\r\nDestTable=all_orders\r\n" + kOrderColumns);
+    EXPECT_EQ(PgValue("select count(*) || ' ' || max(order_no) from all_orders"), "31 1001") << log.toStdString();
+}
+
+TEST(CommandLineConversionKinds, ATargetBehindAnSshTunnel)
+{
+    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty() || TestSupport::PeerSetting("QM_SSH_PORT").isEmpty())
+        GTEST_SKIP() << "no PostgreSQL or sshd peer";
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(25));
+    MongoServer server("4.4", dir.Path("seed.json"), {}, dir.Path());
+    ASSERT_FALSE(server.Port.isEmpty());
+    PgValue("drop table if exists tunnel_orders");
+    PgValue("create table tunnel_orders (order_no integer, amount numeric(12,2), note text)");
+
+    // The SSH host's key is accepted once, as a user of the window application would.
+    SetSSHHostKeyQuestionHandler([](const QString &) { return true; });
+    const QString ssh = QStringLiteral("UseSSH=1\r\nSSHHost=%1\r\nSSHPort=%2\r\nSSHUserName=%3\r\nSSHPassword=%4\r\n")
+                            .arg(TestSupport::PeerSetting("QM_SSH_HOST"), TestSupport::PeerSetting("QM_SSH_PORT"),
+                                 TestSupport::PeerSetting("QM_SSH_USER"), TestSupport::PeerSetting("QM_SSH_PASSWORD"));
+    const QString log = RunSession(dir, "tunnel.uld",
+                                   SourceSection(server.Port) + PgTargetSection(ssh) +
+                                       "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
+                                       "DestType=Table\r\nSourceCollection=orders\r\nDestTable=tunnel_orders\r\n" +
+                                       kOrderColumns);
+    SetSSHHostKeyQuestionHandler(nullptr);
+    EXPECT_EQ(PgValue("select count(*) from tunnel_orders"), "25") << log.toStdString();
+    EXPECT_TRUE(log.contains("Total Convert Records: 25")) << log.toStdString();
 }
