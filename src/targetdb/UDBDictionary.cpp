@@ -95,14 +95,7 @@ QStringList TDBDictionary::GetUniqueColumns(const QString &schema, const QString
 {
     TTableInfo scratch;
     ReadIndexes(schema, table, scratch);
-    QStringList columns;
-    for (const QString &entry : scratch.Indexes) {
-        const QString index = StringListUtil::NameOf(entry);
-        const QString indexColumns = entry.mid(index.size() + 1);
-        if (StringListUtil::ValueOf(scratch.IndexTypes, index) == QLatin1String("UNIQUE") && !indexColumns.contains(u','))
-            columns << indexColumns;
-    }
-    return columns;
+    return scratch.UniqueSingleColumns();
 }
 
 QString TDBDictionary::GetDropTableSql(const QString &schema, const QString &table) const

@@ -144,6 +144,11 @@ void TDBLogonOption::ApplyToConnectionAndTunnel(TUniConnection &connection, TSSH
 
 QString TDBLogonOption::GetConnectionTitle(const TUniConnection &connection) const
 {
+    return ConnectionTitle(connection);
+}
+
+QString ConnectionTitle(const TUniConnection &connection)
+{
     QString title;
     if (!connection.Username().isEmpty())
         title += connection.Username() + u'@';

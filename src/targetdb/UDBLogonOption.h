@@ -49,6 +49,9 @@ private:
     std::unique_ptr<TSSHConnectionOption> FSSHOption;
 };
 
+// user@server:port:database, each part only when set, no trailing ":".
+QString ConnectionTitle(const TUniConnection &connection);
+
 // Containment tests without regard to case: "postgres" -> "Postgres",
 // "sql server" -> "MsSql", "mysql" -> "Mysql", "sqlite" -> "Sqlite",
 // "dbf" -> "DBF"; anything else unchanged.

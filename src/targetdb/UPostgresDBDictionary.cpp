@@ -120,12 +120,5 @@ QStringList TPostgresDBDictionary::GetUniqueColumns(const QString &schema, const
 {
     TTableInfo scratch;
     ReadCatalogIndexes(DequoteText(schema), DequoteText(table), scratch);
-    QStringList columns;
-    for (const QString &entry : scratch.Indexes) {
-        const QString index = StringListUtil::NameOf(entry);
-        const QString indexColumns = entry.mid(index.size() + 1);
-        if (StringListUtil::ValueOf(scratch.IndexTypes, index) == QLatin1String("UNIQUE") && !indexColumns.contains(u','))
-            columns << indexColumns;
-    }
-    return columns;
+    return scratch.UniqueSingleColumns();
 }

@@ -22,4 +22,6 @@ struct TTableInfo
 
     // Adds a column to an index's entry, creating the entry on first use.
     void AddIndexColumn(const QString &index, const QString &column);
+    // Columns that alone carry a unique index.
+    QStringList UniqueSingleColumns() const;
 };

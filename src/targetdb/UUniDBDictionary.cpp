@@ -1,24 +1,12 @@
 #include "UUniDBDictionary.h"
 
+#include "UDBLogonOption.h"
 #include "UUniConnection.h"
 #include "UUniMetaData.h"
 
 QString TUniDBDictionary::GetConnectionTitle() const
 {
-    const TUniConnection *c = Connection();
-    if (!c)
-        return {};
-    QString title;
-    if (!c->Username().isEmpty())
-        title += c->Username() + u'@';
-    if (!c->Server().isEmpty())
-        title += c->Server() + u':';
-    if (c->Port() > 0)
-        title += QString::number(c->Port()) + u':';
-    title += c->Database();
-    if (title.endsWith(u':'))
-        title.chop(1);
-    return title;
+    return Connection() ? ConnectionTitle(*Connection()) : QString();
 }
 
 QStringList TUniDBDictionary::ReadTables(const QString &schema, const QString &type)
