@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "E2ESupport.h"
 #include "UApp.h"
 #include "UQuillmere.h"
 #include "USSHHostKey.h"
@@ -11,56 +11,9 @@
 
 // Whole command-line runs: a session file copies MongoDB collections from the
 // project's test server into the throwaway PostgreSQL cluster.
+using namespace E2E;
+
 namespace {
-
-QString PgConnInfo()
-{
-    return QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
-        .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
-             TestSupport::PeerSetting("QM_PG_USER"), TestSupport::PeerSetting("QM_PG_PASSWORD"),
-             TestSupport::PeerSetting("QM_PG_DATABASE"));
-}
-
-// Runs SQL on the target and returns the first value of the first row.
-QString PgValue(const QString &sql)
-{
-    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
-    PGresult *res = PQexec(conn, sql.toUtf8().constData());
-    QString value;
-    if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) > 0)
-        value = QString::fromUtf8(PQgetvalue(res, 0, 0));
-    else if (PQresultStatus(res) != PGRES_COMMAND_OK)
-        ADD_FAILURE() << PQerrorMessage(conn);
-    PQclear(res);
-    PQfinish(conn);
-    return value;
-}
-
-// A MongoDB test server seeded from an Extended JSON file.
-class MongoServer
-{
-public:
-    MongoServer(const QString &version, const QString &seedFile, const QStringList &extra, const QString &dir)
-    {
-        const QString portFile = dir + "/mongo-" + version + ".port";
-        FProcess.start("/usr/bin/python3", QStringList{QM_SOURCE_DIR "/tools/mongoserver/mongoserver.py", "--port", "0",
-                                                       "--port-file", portFile, "--version", version, "--seed",
-                                                       seedFile} + extra);
-        for (int i = 0; i < 300 && Port.isEmpty(); ++i) {
-            QThread::msleep(100);
-            Port = QString::fromUtf8(TestSupport::ReadFile(portFile)).trimmed();
-        }
-    }
-    ~MongoServer()
-    {
-        FProcess.terminate();
-        FProcess.waitForFinished(5000);
-    }
-    QString Port;
-
-private:
-    QProcess FProcess;
-};
 
 QByteArray SeedOrders(int count)
 {
@@ -79,31 +32,14 @@ QByteArray SeedOrders(int count)
     return R"({"shop": {"orders": [)" + docs + R"(], "returns": [{"orderNo": 7, "reason": "damaged"}]}})";
 }
 
-QStringList LogLines(const QString &path)
-{
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(TestSupport::ReadFile(path)).split("\r\n", Qt::SkipEmptyParts))
-        lines << line.mid(line.indexOf("] ") + 2);
-    return lines;
-}
-
 class CommandLineConversion : public ::testing::TestWithParam<const char *>
 {
 protected:
     void SetUp() override
     {
-        if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+        if (!HavePostgres())
             GTEST_SKIP() << "no PostgreSQL peer";
         TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(2500));
-    }
-
-    QString TargetSection() const
-    {
-        return QStringLiteral("[TargetDB]\r\nDBType=Postgres\r\nServer=%1\r\nPort=%2\r\nDatabase=%3\r\nUsername=%4\r\n"
-                              "Password=%5\r\n")
-            .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
-                 TestSupport::PeerSetting("QM_PG_DATABASE"), TestSupport::PeerSetting("QM_PG_USER"),
-                 TestSupport::PeerSetting("QM_PG_PASSWORD"));
     }
 
     TestSupport::TempDir dir;
@@ -124,7 +60,7 @@ TEST_P(CommandLineConversion, CollectionToTableGivesTheSameRowsOnEveryServerVers
     const QString session = dir.Path("orders.uld");
     TestSupport::WriteFile(
         session, ("[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + server.Port +
-                  "\r\nDatabase=shop\r\nUsername=reader\r\nPassword=Grüße-42\r\n" + TargetSection() +
+                  "\r\nDatabase=shop\r\nUsername=reader\r\nPassword=Grüße-42\r\n" + PgTargetSection() +
                   "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\nDestType=Table\r\n"
                   "MapColumns=1\r\nColumns=1|2|3|4|5\r\nSelectedColumnNames=orderNo|customer|amount|created|note\r\n"
                   "SourceCollection=orders\r\nIncludeMongoID=0\r\nDestSchema=public\r\nDestTable=" +
@@ -149,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(ServerVersions, CommandLineConversion, ::testing::Value
 
 TEST(CommandLineConversionErrors, AWrongMongoPasswordIsLoggedAndNothingRuns)
 {
-    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+    if (!HavePostgres())
         GTEST_SKIP() << "no PostgreSQL peer";
     TestSupport::TempDir dir;
     TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(3));
@@ -168,21 +104,16 @@ TEST(CommandLineConversionErrors, AWrongMongoPasswordIsLoggedAndNothingRuns)
 
 TEST(CommandLineConversionSets, CollectionsToTablesCreatesTheMissingTables)
 {
-    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+    if (!HavePostgres())
         GTEST_SKIP() << "no PostgreSQL peer";
     TestSupport::TempDir dir;
     TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(40));
     MongoServer server("6.0", dir.Path("seed.json"), {}, dir.Path());
     PgValue("drop schema if exists qm_sets cascade");
     PgValue("create schema qm_sets");
-    const QString target = QStringLiteral("[TargetDB]\r\nDBType=Postgres\r\nServer=%1\r\nPort=%2\r\nDatabase=%3\r\n"
-                                          "Username=%4\r\nPassword=%5\r\n")
-                               .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
-                                    TestSupport::PeerSetting("QM_PG_DATABASE"), TestSupport::PeerSetting("QM_PG_USER"),
-                                    TestSupport::PeerSetting("QM_PG_PASSWORD"));
     const QString session = dir.Path("all.ula");
     TestSupport::WriteFile(session,
-                           ("[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + server.Port + "\r\nDatabase=shop\r\n" + target +
+                           ("[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + server.Port + "\r\nDatabase=shop\r\n" + PgTargetSection() +
                             "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
                             "DestType=TableSet\r\nSelectedItems=orders,returns\r\nCollections=orders,returns\r\n"
                             "TableMaps=-1;orders;To Be Created|-1;returns;To Be Created\r\nDestSchema=qm_sets\r\n"
@@ -200,29 +131,6 @@ TEST(CommandLineConversionSets, CollectionsToTablesCreatesTheMissingTables)
 
 namespace {
 
-// The sections every run of the kinds below shares, against a MongoDB test
-// server without users.
-QString SourceSection(const QString &port) { return "[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + port + "\r\nDatabase=shop\r\n"; }
-
-QString PgTargetSection(const QString &extra = QString())
-{
-    return QStringLiteral("[TargetDB]\r\nDBType=Postgres\r\nServer=%1\r\nPort=%2\r\nDatabase=%3\r\nUsername=%4\r\n"
-                          "Password=%5\r\n")
-               .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
-                    TestSupport::PeerSetting("QM_PG_DATABASE"), TestSupport::PeerSetting("QM_PG_USER"),
-                    TestSupport::PeerSetting("QM_PG_PASSWORD")) +
-           extra;
-}
-
-QString RunSession(const TestSupport::TempDir &dir, const QString &name, const QString &text)
-{
-    const QString session = dir.Path(name);
-    TestSupport::WriteFile(session, text.toUtf8());
-    const QString log = dir.Path(name + ".log");
-    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
-    return LogLines(log).join('\n');
-}
-
 const char *const kOrderColumns = "MapColumns=1\r\nColumns=1|2|3\r\nSelectedColumnNames=orderNo|amount|note\r\n"
                                   "DestSchema=public\r\nLoadType=0\r\nDestFields=order_no;;;|amount;;;|note;;;\r\n";
 
@@ -230,7 +138,7 @@ const char *const kOrderColumns = "MapColumns=1\r\nColumns=1|2|3\r\nSelectedColu
 
 TEST(CommandLineConversionKinds, QueryToTableAndSimilarCollectionsToOneTable)
 {
-    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty())
+    if (!HavePostgres())
         GTEST_SKIP() << "no PostgreSQL peer";
     TestSupport::TempDir dir;
     TestSupport::WriteFile(dir.Path("seed.json"),
@@ -260,7 +168,7 @@ TEST(CommandLineConversionKinds, QueryToTableAndSimilarCollectionsToOneTable)
 
 TEST(CommandLineConversionKinds, ATargetBehindAnSshTunnel)
 {
-    if (TestSupport::PeerSetting("QM_PG_PORT").isEmpty() || TestSupport::PeerSetting("QM_SSH_PORT").isEmpty())
+    if (!HavePostgres() || TestSupport::PeerSetting("QM_SSH_PORT").isEmpty())
         GTEST_SKIP() << "no PostgreSQL or sshd peer";
     TestSupport::TempDir dir;
     TestSupport::WriteFile(dir.Path("seed.json"), SeedOrders(25));

@@ -1,0 +1,152 @@
+#include "E2ESupport.h"
+
+#include "UQuillmere.h"
+
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace E2E {
+
+MongoServer::MongoServer(const QString &version, const QString &seedFile, const QStringList &extra,
+                         const QString &dir)
+{
+    const QString portFile = dir + "/mongo-" + version + ".port";
+    FProcess.start("/usr/bin/python3", QStringList{QM_SOURCE_DIR "/tools/mongoserver/mongoserver.py", "--port", "0",
+                                                   "--port-file", portFile, "--version", version, "--seed", seedFile} +
+                                           extra);
+    for (int i = 0; i < 300 && Port.isEmpty(); ++i) {
+        QThread::msleep(100);
+        Port = QString::fromUtf8(TestSupport::ReadFile(portFile)).trimmed();
+    }
+}
+
+MongoServer::~MongoServer()
+{
+    FProcess.terminate();
+    FProcess.waitForFinished(5000);
+}
+
+bool HavePostgres() { return !TestSupport::PeerSetting("QM_PG_PORT").isEmpty(); }
+
+namespace {
+
+QString PgConnInfo()
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+        .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
+             TestSupport::PeerSetting("QM_PG_USER"), TestSupport::PeerSetting("QM_PG_PASSWORD"),
+             TestSupport::PeerSetting("QM_PG_DATABASE"));
+}
+
+// Runs SQL on a fresh connection and hands its result to `take`.
+template <typename F> void PgQuery(const QString &sql, F take)
+{
+    PGconn *conn = PQconnectdb(PgConnInfo().toUtf8().constData());
+    PGresult *res = PQexec(conn, sql.toUtf8().constData());
+    if (PQresultStatus(res) == PGRES_TUPLES_OK)
+        take(res);
+    else if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        ADD_FAILURE() << sql.toStdString() << ": " << PQerrorMessage(conn);
+    PQclear(res);
+    PQfinish(conn);
+}
+
+} // namespace
+
+QString PgValue(const QString &sql)
+{
+    QString value;
+    PgQuery(sql, [&](PGresult *res) {
+        if (PQntuples(res) > 0)
+            value = QString::fromUtf8(PQgetvalue(res, 0, 0));
+    });
+    return value;
+}
+
+QStringList PgRows(const QString &sql)
+{
+    QStringList rows;
+    PgQuery(sql, [&](PGresult *res) {
+        for (int r = 0; r < PQntuples(res); ++r) {
+            QStringList values;
+            for (int c = 0; c < PQnfields(res); ++c)
+                values << (PQgetisnull(res, r, c) ? QStringLiteral("NULL") : QString::fromUtf8(PQgetvalue(res, r, c)));
+            rows << values.join('|');
+        }
+    });
+    return rows;
+}
+
+QStringList LogLines(const QString &path)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(TestSupport::ReadFile(path)).split("\r\n", Qt::SkipEmptyParts)) {
+        // Lines that continue a multi-line message have no time stamp.
+        const int stamp = line.startsWith('[') ? line.indexOf("] ") : -1;
+        lines << (stamp < 0 ? line : line.mid(stamp + 2));
+    }
+    return lines;
+}
+
+QString SourceSection(const QString &port)
+{
+    return "[SourceDB]\r\nHost=127.0.0.1\r\nPort=" + port + "\r\nDatabase=shop\r\n";
+}
+
+QString PgTargetSection(const QString &extra)
+{
+    return QStringLiteral("[TargetDB]\r\nDBType=Postgres\r\nServer=%1\r\nPort=%2\r\nDatabase=%3\r\nUsername=%4\r\n"
+                          "Password=%5\r\n")
+               .arg(TestSupport::PeerSetting("QM_PG_HOST"), TestSupport::PeerSetting("QM_PG_PORT"),
+                    TestSupport::PeerSetting("QM_PG_DATABASE"), TestSupport::PeerSetting("QM_PG_USER"),
+                    TestSupport::PeerSetting("QM_PG_PASSWORD")) +
+           extra;
+}
+
+QString RunSession(const TestSupport::TempDir &dir, const QString &name, const QString &text)
+{
+    const QString session = dir.Path(name);
+    TestSupport::WriteFile(session, text.toUtf8());
+    const QString log = dir.Path(name + ".log");
+    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
+    return LogLines(log).join('\n');
+}
+
+QStringList BadFilePaths(const QString &log)
+{
+    QStringList paths;
+    QRegularExpression line("Please see the Bad File: (.*)\\.$", QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch &match : line.globalMatch(log))
+        if (!paths.contains(match.captured(1)))
+            paths << match.captured(1);
+    return paths;
+}
+
+QStringList BadFileRows(const QString &log)
+{
+    QStringList rows;
+    for (const QString &path : BadFilePaths(log)) {
+        QString text = QString::fromUtf8(TestSupport::ReadFile(path));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        rows << text.split("\r\n", Qt::SkipEmptyParts); // no reader of ours writes a header
+    }
+    return rows;
+}
+
+QStringList PymongoRows(const QString &port, const QString &collection, const QStringList &fieldKinds,
+                        const QString &filter, const QString &sort)
+{
+    QProcess python;
+    QStringList args{QM_SOURCE_DIR "/tests/e2e/pymongo_rows.py", port, "shop", collection, filter, sort};
+    python.start("/usr/bin/python3", args + fieldKinds);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "pymongo_rows.py: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace E2E

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Helpers for whole command-line runs: a MongoDB test server seeded from an
+// Extended JSON file, the throwaway PostgreSQL cluster, session files and
+// their logs.
+namespace E2E {
+
+// A MongoDB test server of the project, seeded from an Extended JSON file
+// ({"db": {"collection": [documents]}}); stopped when destroyed.
+class MongoServer
+{
+public:
+    MongoServer(const QString &version, const QString &seedFile, const QStringList &extra, const QString &dir);
+    ~MongoServer();
+    QString Port; // empty when the server did not start
+
+private:
+    QProcess FProcess;
+};
+
+// True when the PostgreSQL peer is there (scripts/test starts it).
+bool HavePostgres();
+// Runs SQL on the target and returns the first value of the first row.
+QString PgValue(const QString &sql);
+// Every row of a query as "v1|v2|...", NULL written as "NULL".
+QStringList PgRows(const QString &sql);
+
+// The log's lines without their time stamps.
+QStringList LogLines(const QString &path);
+
+QString SourceSection(const QString &port);
+QString PgTargetSection(const QString &extra = QString());
+
+// Writes the session file `name` into `dir`, runs it from the command line
+// and returns its log.
+QString RunSession(const TestSupport::TempDir &dir, const QString &name, const QString &text);
+
+// The paths named by the log's "Please see the Bad File: <path>." lines.
+QStringList BadFilePaths(const QString &log);
+// The rows of the bad-row files a log names.
+QStringList BadFileRows(const QString &log);
+
+// What pymongo reads from a collection of the test server, with each field
+// converted as the given kind ("int", "decimal2", "datetime", "text") the way
+// PostgreSQL prints it. A document whose value cannot be converted comes back
+// as "bad|<first value>". `filter` is a JSON query document.
+QStringList PymongoRows(const QString &port, const QString &collection, const QStringList &fieldKinds,
+                        const QString &filter = QStringLiteral("{}"), const QString &sort = QString());
+
+} // namespace E2E
