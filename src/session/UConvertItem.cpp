@@ -63,7 +63,11 @@ void TConvertItem::Prepare()
         Step(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
         FDataWriter->InitBySourceTableStruct(FSourceOptions->TableStruct());
     }
-    if ((IsBatch || FConvertType->DestType == QLatin1String("Table")) && FDataWriter->NeedReadSourceSample()) {
+    // A many-to-many session of one collection is no batch, yet its table
+    // needs the sample as much: without it "auto detect" dates stay unsettled.
+    const bool tableDest = FConvertType->DestType == QLatin1String("Table") ||
+                           FConvertType->DestType == QLatin1String("TableSet");
+    if ((IsBatch || tableDest) && FDataWriter->NeedReadSourceSample()) {
         Step(QStringLiteral("FDataWriter.ReadSourceSample"));
         FDataWriter->ReadSourceSample(FSourceOptions->SelectedSampleRows());
     }

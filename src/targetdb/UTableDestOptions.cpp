@@ -95,16 +95,22 @@ void TTableDestOptions::AfterLoad()
     s.WriteMode = TableOptions.LoadType;
     s.KeyField = TableOptions.UpdateKey;
     s.FillStruct();
-    if (FieldCount() > 0) {
-        s.SetFieldNames(FieldNames());
-        s.DateFormats.Clear();
-        s.NullTexts.Clear();
-        for (int i = 0; i < FieldCount(); ++i) {
-            if (!FieldFormat(i).isEmpty())
-                s.DateFormats.SetValue(FieldName(i), FieldFormat(i));
-            if (!FieldNullIf(i).isEmpty())
-                s.NullTexts.SetValue(FieldName(i), FieldNullIf(i));
-        }
+    ApplyFieldsToStruct();
+}
+
+void TTableDestOptions::ApplyFieldsToStruct()
+{
+    if (FieldCount() == 0)
+        return;
+    TDBTableStruct &s = *FStruct;
+    s.SetFieldNames(FieldNames());
+    s.DateFormats.Clear();
+    s.NullTexts.Clear();
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (!FieldFormat(i).isEmpty())
+            s.DateFormats.SetValue(FieldName(i), FieldFormat(i));
+        if (!FieldNullIf(i).isEmpty())
+            s.NullTexts.SetValue(FieldName(i), FieldNullIf(i));
     }
 }
 

@@ -41,6 +41,10 @@ public:
     // Every column of the table as a destination field, formats "auto detect"
     // (kept for date/time columns only).
     void AddAllTableFields();
+    // Hands the destination fields (names, date formats, NULL texts) to the
+    // table structure the writer uses; done on load and again whenever the
+    // fields change afterwards, as a field map of a many-to-many item does.
+    void ApplyFieldsToStruct();
     TDBTableStruct &TableStruct() const { return *FStruct; }
 
     // The "DestFields" text: name;dbtype;format;nullif entries joined by "|".

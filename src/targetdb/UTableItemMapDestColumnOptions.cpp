@@ -96,16 +96,21 @@ void TTableItemMapDestColumnOptions::ApplyItemFieldMap(const QString &sourceItem
     TSourceOptions &source = SourceSet()->SourceOptions();
     TDestOptions &dest = DestSet()->DestOptions();
     TFieldsMapStringTranslator translator(source, dest);
+    auto *table = dynamic_cast<TTableDestOptions *>(&dest);
     if (FCreated) {
         source.SelectAllColumns();
-        if (auto *table = dynamic_cast<TTableDestOptions *>(&dest))
+        if (table)
             table->AddAllTableFields();
         StringListUtil::SetValue(FFieldMaps, sourceItemName, translator.FieldMapToText());
-        return;
+    } else {
+        const QString text = StringListUtil::ValueOf(FFieldMaps, sourceItemName);
+        if (!text.isEmpty())
+            translator.ApplyFieldMapText(text);
     }
-    const QString text = StringListUtil::ValueOf(FFieldMaps, sourceItemName);
-    if (!text.isEmpty())
-        translator.ApplyFieldMapText(text);
+    // The destination was loaded before its fields were known: without this
+    // the writer would bind dates with no format to convert them by.
+    if (table)
+        table->ApplyFieldsToStruct();
 }
 
 void TTableItemMapDestColumnOptions::FinishItem()
