@@ -1,0 +1,24 @@
+#include "UNewTableCreator.h"
+
+#include "UCreateTableCommand.h"
+#include "UDBObjectFactory.h"
+#include "UTableCreateHelper.h"
+#include "UTableCreator.h"
+#include "UUniSqlExecutor.h"
+
+TNewTableCreator::TNewTableCreator(TDBObjectFactory *factory, const QString &schema)
+    : FHelper(std::make_unique<TTableCreateHelper>()), FCreator(factory->CreateTableCreator())
+{
+    FHelper->SchemaName = schema;
+    FCreator->SetSqlExecutor(&factory->GetSqlExecutor());
+    FCommand = std::make_unique<TCreateTableCommand>(&factory->GetDictionary(), FHelper.get(), FCreator.get());
+}
+
+TNewTableCreator::~TNewTableCreator() = default;
+
+bool TNewTableCreator::Execute()
+{
+    const bool created = FCommand->ShowForNewTable();
+    FCreatedTableName = created ? FCommand->GetCreatedTableName() : QString();
+    return created;
+}
