@@ -33,6 +33,48 @@ IBSONDocumentPtr DocumentOf(const QString &json)
     return json.isEmpty() ? CreateBSONDocument() : JsonToBson(json);
 }
 
+// The argument of a chained call such as ".sort({a: 1})" in the text after
+// find(...), up to its matching ")"; null when the call is absent.
+QString ChainedArgument(const QString &chain, const QString &call)
+{
+    static const QRegularExpression calls(QStringLiteral("\\.\\s*(\\w+)\\s*\\("));
+    for (const QRegularExpressionMatch &m : calls.globalMatch(chain)) {
+        if (m.captured(1) != call)
+            continue;
+        int depth = 1;
+        QChar quote;
+        for (qsizetype i = m.capturedEnd(); i < chain.size(); ++i) {
+            const QChar c = chain[i];
+            if (!quote.isNull()) {
+                if (c == u'\\')
+                    ++i;
+                else if (c == quote)
+                    quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'(') {
+                ++depth;
+            } else if (c == u')' && --depth == 0) {
+                return chain.mid(m.capturedEnd(), i - m.capturedEnd()).trimmed();
+            }
+        }
+        return chain.mid(m.capturedEnd()).trimmed();
+    }
+    return QString();
+}
+
+int32_t ChainedNumber(const QString &chain, const QString &call)
+{
+    const QString text = ChainedArgument(chain, call);
+    if (text.isNull())
+        return 0;
+    bool ok = false;
+    const int32_t n = text.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return n;
+}
+
 } // namespace
 
 void ParseFindQuery(TMongoWireQuery &cursor, const QString &text)
@@ -45,8 +87,12 @@ void ParseFindQuery(TMongoWireQuery &cursor, const QString &text)
 
     QString args = findAt < 0 ? QString() : text.mid(findAt + find.size());
     args = args.mid(args.indexOf(QLatin1Char('(')) + 1);
-    const qsizetype chained = args.indexOf(QLatin1String(")."));
+    // The first chained call, also when a line break stands before its dot.
+    static const QRegularExpression chainStart(QStringLiteral("\\)\\s*\\.(?=[A-Za-z_])"));
+    const qsizetype chained = chainStart.match(args).capturedStart();
+    QString chain;
     if (chained >= 0) {
+        chain = args.mid(chained + 1);
         args = args.left(chained);
         while (!args.isEmpty() && args.back().isSpace())
             args.chop(1);
@@ -73,7 +119,21 @@ void ParseFindQuery(TMongoWireQuery &cursor, const QString &text)
     log.Debug(QStringLiteral("Query: ") + text);
     log.Debug(QStringLiteral("QueryJson: ") + filter);
     log.Debug(QStringLiteral("SelectorJson: ") + projection);
-    cursor.Query(collection, DocumentOf(filter), 0, DocumentOf(projection));
+
+    // Chained sort, skip and limit shape the result like the shell does;
+    // other chained calls do not change which documents come back.
+    IBSONDocumentPtr query = DocumentOf(filter);
+    const QString sort = ChainedArgument(chain, QStringLiteral("sort"));
+    if (!sort.isEmpty()) {
+        log.Debug(QStringLiteral("SortJson: ") + sort);
+        query = BuildBSONDocument({"$query", TVariant(query), "$orderby", TVariant(DocumentOf(sort))});
+    }
+    const int32_t skip = ChainedNumber(chain, QStringLiteral("skip"));
+    if (skip < 0)
+        throw EConvertError(QStringLiteral("skip must not be negative: %1").arg(skip));
+    cursor.SetNumberToSkip(cursor.NumberToSkip() + skip);
+    cursor.SetLimit(std::abs(ChainedNumber(chain, QStringLiteral("limit"))));
+    cursor.Query(collection, query, 0, DocumentOf(projection));
 }
 
 int ExecuteShellQuery(TMongoWire &wire, const QString &text, QStringList &list, int maxCount)
@@ -99,6 +159,8 @@ int ExecuteShellQuery(TMongoWire &wire, const QString &text, QStringList &list, 
 
     TMongoWireQuery cursor(wire);
     ParseFindQuery(cursor, text);
+    if (maxCount > 0)
+        cursor.SetLimit(0); // the caller's maximum wins over the query's limit
     const int wanted = maxCount > 0 ? maxCount : limit;
     const IBSONDocumentPtr doc = CreateBSONDocument();
     int count = 0;

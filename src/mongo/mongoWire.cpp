@@ -463,6 +463,7 @@ void TMongoWireQuery::Query(const QString &collection, const IBSONDocumentPtr &q
                             const IBSONDocumentPtr &fields)
 {
     KillCursor();
+    FDelivered = 0;
     if (FOwner.FUseOpMsg) {
         QueryMsg(collection, query, flags, fields);
         return;
@@ -508,6 +509,10 @@ bool TMongoWireQuery::Next(const IBSONDocumentPtr &doc)
 {
     if (!doc)
         throw EMongoException(QStringLiteral("MongoWireQuery.Next: Doc required"));
+    if (FLimit > 0 && FDelivered >= FLimit) {
+        KillCursor(); // the rest is not wanted
+        return false;
+    }
     if (FBatchIndex >= FNumberReturned) {
         if (FCursorId == 0)
             return false;
@@ -528,6 +533,7 @@ bool TMongoWireQuery::Next(const IBSONDocumentPtr &doc)
             return false;
     }
     ++FNumberToSkip;
+    ++FDelivered;
     if (FOwner.FUseOpMsg) // documents of an OP_MSG batch sit inside the reply document
         FReplyBuffer.SetPosition(FBatch[size_t(FBatchIndex)]);
     ++FBatchIndex;

@@ -160,6 +160,8 @@ public:
     // Query on this cursor continues after them.
     int32_t NumberToSkip() const { return FNumberToSkip; }
     void SetNumberToSkip(int32_t value) { FNumberToSkip = value; }
+    // Most documents Next delivers after a Query; 0 for all of them.
+    void SetLimit(int32_t value) { FLimit = value; }
 
     void Query(const QString &collection, const IBSONDocumentPtr &query, int32_t flags = 0,
                const IBSONDocumentPtr &fields = IBSONDocumentPtr());
@@ -179,6 +181,8 @@ private:
     TMemoryStream FReplyBuffer;
     int32_t FNumberToReturn = 0;
     int32_t FNumberToSkip = 0;
+    int32_t FLimit = 0;
+    int32_t FDelivered = 0; // since the last Query, for the limit
     int32_t FBatchIndex = 0;
     int32_t FNumberReturned = 0;
     QString FCollection;

@@ -1,6 +1,7 @@
 #include "E2ESupport.h"
 
 #include <QMap>
+#include <algorithm>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
@@ -209,6 +210,24 @@ TEST_F(LoadTypeMatrix, ARowsWindowWritesOnlyItsRows)
     EXPECT_EQ(bad.size(), 2); // orders 7 and 13
     EXPECT_EQ(all.read, inWindow.good.size() + bad.size() + (all.read - window.size()));
     EXPECT_TRUE(log.contains("Total Convert Records: 8")) << log.toStdString();
+}
+
+// A query's chained sort, skip and limit decide which documents a run
+// copies, as they do in the shell.
+TEST_F(LoadTypeMatrix, AQueryCopiesWhatItsSortSkipAndLimitSelect)
+{
+    CreateTable("m_query_window");
+    QString text = Session("ulq", "m_query_window", "Append");
+    text.replace("Query=db.orders.find({orderNo: {$lte: 30}}){<br>}.sort({orderNo: 1})",
+                 "Query=db.orders.find({orderNo: {$gt: 10}}){<br>}  .sort({orderNo: -1}).skip(2){<br>}  .limit(5)");
+    const QString log = RunSession(*dir, "window.ulq", text);
+    QStringList expected = PymongoRows(server->Port, "orders", kFieldKinds, R"({"orderNo": {"$gt": 10}})", "orderNo");
+    std::reverse(expected.begin(), expected.end());
+    expected = expected.mid(2, 5);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(PgRows(kSelect + "m_query_window order by order_no"), expected) << log.toStdString();
+    EXPECT_EQ(expected.first().section('|', 0, 0), "34");
+    EXPECT_TRUE(log.contains("Total Convert Records: 5")) << log.toStdString();
 }
 
 // Past the error limit the run stops: rows written before stay committed,

@@ -313,6 +313,36 @@ TEST_F(MongoShell, FindTextWithoutDbPrefixAndChainedCalls)
     EXPECT_FALSE(cursor.Next(doc));
 }
 
+// Chained sort, skip and limit reach the server over both protocols: the
+// legacy query's $orderby and skip, and the find command's fields.
+TEST(MongoShellChained, SortSkipAndLimitShapeTheResult)
+{
+    for (const char *version : {"3.0", "6.0"}) {
+        SCOPED_TRACE(version);
+        TTestServer server({"--version", version});
+        TMongoWire wire(QStringLiteral("shelltest"));
+        wire.Open(QStringLiteral("127.0.0.1"), server.Port());
+        wire.SetUseOpMsg(QString(version) != "3.0");
+        wire.RunCommand(JsonToBson("{insert:\"people\",documents:[{_id:1,name:\"Ann\",age:31},{_id:2,name:\"Bob\","
+                                   "age:45},{_id:3,name:\"Cy\",age:27},{_id:4,name:\"Di\",age:52}]}"));
+        const auto names = [&](const QString &query) {
+            TMongoWireQuery cursor(wire);
+            cursor.SetNumberToReturn(2); // small batches: the limit must hold across them
+            ParseFindQuery(cursor, query);
+            QStringList found;
+            const IBSONDocumentPtr doc = CreateBSONDocument();
+            while (cursor.Next(doc))
+                found << doc->Get_Item("name").ToString();
+            return found.join(',');
+        };
+        EXPECT_EQ(names("db.people.find({}, {name: 1}).sort({age: -1}).skip(1).limit(2)"), "Bob,Ann");
+        EXPECT_EQ(names("db.people.find()\r\n  .limit(3)\r\n  .sort({ \"name\": -1 })"), "Di,Cy,Bob");
+        EXPECT_EQ(names("db.people.find({age: {$lt: 50}}).skip(2)"), "Cy");
+        EXPECT_EQ(names("db.people.find().pretty()"), "Ann,Bob,Cy,Di");
+        EXPECT_THROW(names("db.people.find().skip(two)"), EConvertError);
+    }
+}
+
 TEST_F(MongoShell, OtherTextGoesToEval)
 {
     QStringList list;

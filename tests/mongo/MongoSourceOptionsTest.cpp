@@ -290,8 +290,8 @@ TEST_F(MongoSourceOptionsTest, QuerySessionSamplesAndKeepsItsSelection)
     TSourceOptions &source = set.SourceOptions();
     EXPECT_EQ(source.GetSourceItemName(), QStringLiteral("people"));
     EXPECT_FALSE(source.OriginColumns.contains(QStringLiteral("_id")));
-    // The sample is the first reply (4 documents); the limit applies to a run.
-    EXPECT_EQ(source.SampleRows.size(), 4);
+    // The query's limit holds for the sample as for a run.
+    EXPECT_EQ(source.SampleRows.size(), 3);
     EXPECT_EQ(source.TableStruct()->FieldNames.Names(), (QStringList{"name", "age"}));
     EXPECT_EQ(source.TableStruct()->FieldType(QStringLiteral("age")), ftInteger);
 
