@@ -33,6 +33,7 @@ void FakeOciFixture::SetUp()
 
 void FakeOciFixture::TearDown()
 {
+    ExpectPreparedSqlIsOracle();
     qunsetenv("QUILLMERE_OCI_LIBRARY");
     qunsetenv("FAKEOCI_LOG");
     qunsetenv("FAKEOCI_SCRIPT");
@@ -51,6 +52,7 @@ QStringList FakeOciFixture::Log() const
 
 void FakeOciFixture::ClearLog()
 {
+    ExpectPreparedSqlIsOracle();
     TestSupport::WriteFile(FDir.Path(QStringLiteral("oci.log")), QByteArray());
 }
 
@@ -72,4 +74,19 @@ std::unique_ptr<TUniConnection> FakeOciFixture::Connect()
     connection->SetPassword(QStringLiteral("tiger"));
     connection->Connect();
     return connection;
+}
+
+void FakeOciFixture::SkipSyntaxCheck(const QString &statement)
+{
+    // The log shows line breaks as blanks.
+    QString logged = statement;
+    logged.replace(u'\r', u' ').replace(u'\n', u' ');
+    FNotOracle << logged;
+}
+
+void FakeOciFixture::ExpectPreparedSqlIsOracle() const
+{
+    QStringList statements = TestSupport::FakeOciPreparedSql(Log());
+    statements.removeIf([this](const QString &sql) { return FNotOracle.contains(sql); });
+    TestSupport::ExpectOracleSyntax(statements);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OracleSyntax.h"
 #include "TestSupport.h"
 
 #include <QStringList>
@@ -10,7 +11,9 @@ class TUniConnection;
 
 // Points the Oracle provider at the fake OCI library (tools/fakeoci) with a
 // script and a call log in a temporary folder. Tests skip when the library
-// was not built.
+// was not built. Every statement the provider prepares must pass the Oracle
+// grammar (TestSupport::ExpectOracleSyntax): checked when the log is cleared
+// and when the test ends.
 class FakeOciFixture : public ::testing::Test
 {
 protected:
@@ -24,6 +27,14 @@ protected:
     QStringList LogFrom(const QString &from) const;
     // A connection to "dbhost:1521:orcl" as scott/tiger, connected.
     std::unique_ptr<TUniConnection> Connect();
+    // Leaves a statement the test prepares on purpose although it is no
+    // valid Oracle out of the syntax check.
+    void SkipSyntaxCheck(const QString &statement);
 
     TestSupport::TempDir FDir;
+
+private:
+    void ExpectPreparedSqlIsOracle() const;
+
+    QStringList FNotOracle;
 };

@@ -151,6 +151,7 @@ void FakeOciTest::SetUp()
 
 void FakeOciTest::TearDown()
 {
+    ExpectPreparedSqlIsOracle();
     qunsetenv("QUILLMERE_OCI_LIBRARY");
     qunsetenv("FAKEOCI_LOG");
     qunsetenv("FAKEOCI_SCRIPT");
@@ -168,6 +169,7 @@ QStringList FakeOciTest::Log() const
 
 void FakeOciTest::ClearLog()
 {
+    ExpectPreparedSqlIsOracle();
     TestSupport::WriteFile(FDir.Path(u"oci.log"_s), QByteArray());
 }
 
@@ -180,4 +182,9 @@ std::unique_ptr<TUniConnection> FakeOciTest::Connect()
     connection->SetPassword(u"tiger"_s);
     connection->Connect();
     return connection;
+}
+
+void FakeOciTest::ExpectPreparedSqlIsOracle() const
+{
+    TestSupport::ExpectOracleSyntax(TestSupport::FakeOciPreparedSql(Log()));
 }

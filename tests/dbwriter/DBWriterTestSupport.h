@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OracleSyntax.h"
 #include "TestSupport.h"
 #include "UExceptions.h"
 #include "UDBObjectFactory.h"
@@ -86,6 +87,9 @@ protected:
 
 // Points the Oracle provider at the fake OCI library with a script and a
 // call log in a temporary folder. Skips when the library was not built.
+// Every statement the provider prepares must pass the Oracle grammar
+// (TestSupport::ExpectOracleSyntax): checked when the log is cleared and
+// when the test ends.
 class FakeOciTest : public ::testing::Test
 {
 protected:
@@ -99,4 +103,7 @@ protected:
     std::unique_ptr<TUniConnection> Connect();
 
     TestSupport::TempDir FDir;
+
+private:
+    void ExpectPreparedSqlIsOracle() const;
 };

@@ -1,3 +1,4 @@
+#include "OracleSyntax.h"
 #include "SqlBuildTestSupport.h"
 #include "UConvertError.h"
 #include "UDBHelper.h"
@@ -14,17 +15,39 @@ namespace
 const QString kOracle = QStringLiteral("Oracle");
 const QString kPostgres = QStringLiteral("Postgres");
 
-// A creator over its own table.
+// A creator over its own table. An Oracle one's statements, as the table
+// stands at the end, must pass the Oracle grammar.
 struct TCreatorFixture {
     TCreatorFixture(const QString &kind, const QString &mode, const QString &key, const QList<TTestField> &fields)
-        : Table(MakeTable(kind, mode, key, fields))
+        : Kind(kind), Table(MakeTable(kind, mode, key, fields))
     {
         Creator.SetTableStruct(Table.get());
         Creator.Prepare();
     }
+    ~TCreatorFixture()
+    {
+        if (Kind != kOracle)
+            return;
+        QStringList statements{Creator.GetTruncateSql(), Creator.GetDeleteSql()};
+        for (QString (TSqlCreator::*make)() : {&TSqlCreator::GetPlainInsertSql, &TSqlCreator::GetWriteSql}) {
+            try {
+                statements << (Creator.*make)();
+            } catch (const Exception &) {
+                // a mode the fields cannot serve: no statement to check
+            }
+        }
+        TestSupport::ExpectOracleSyntax(statements);
+    }
+    QString Kind;
     std::unique_ptr<TTableStruct> Table;
     TSqlCreator Creator;
 };
+
+// Each statement of a script the creator rendered passes the Oracle grammar.
+void ExpectOracleScript(const QString &script)
+{
+    TestSupport::ExpectOracleSyntax(TestSupport::SplitSqlScript(script));
+}
 
 TEST(SqlCreatorTest, UpdateSetsTheOtherFieldsWhereTheKeyMatches)
 {
@@ -300,7 +323,14 @@ void CheckLiterals(const QList<TLiteralCase> &cases)
             EXPECT_THROW(f.Creator.ToSqlLiteral(0, c.Value), EConvertError) << what;
             continue;
         }
-        EXPECT_EQ(LiteralText(f.Creator.ToSqlLiteral(0, c.Value)), c.Expected) << what;
+        const TSqlLiteral literal = f.Creator.ToSqlLiteral(0, c.Value);
+        EXPECT_EQ(LiteralText(literal), c.Expected) << what;
+        if (c.Kind == kOracle) {
+            // The literal in its place in the script's statement.
+            QString script;
+            f.Creator.GetScriptTemplate().Render({literal}, script);
+            ExpectOracleScript(script);
+        }
     }
 }
 
@@ -427,6 +457,7 @@ TEST(SqlCreatorTest, ScriptTemplateFillsEachSlotWithoutSearchingTheText)
                    "WHEN MATCHED THEN UPDATE SET \"Order-Date\"=null\r\n"
                    "WHEN NOT MATCHED THEN INSERT (\"Order Date\",\"Order-Date\")\r\n"
                    "VALUES (':p_Order_Date_0_001',null);\r\n"_s);
+    ExpectOracleScript(out);
 }
 
 TEST(SqlCreatorTest, NoValueChangesWhatTheStatementDoes)

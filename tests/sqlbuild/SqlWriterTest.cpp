@@ -1,15 +1,28 @@
+#include "OracleSyntax.h"
 #include "SqlBuildTestSupport.h"
 #include "TestSupport.h"
 #include "UConvertError.h"
 #include "USqlWriter.h"
 #include "UTableStruct.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 namespace
 {
 
-// Runs the writer over the rows as the row loop does and gives the file.
+// Each statement of an Oracle script file passes the Oracle grammar; the
+// file's byte order mark, if any, tells its encoding.
+void ExpectOracleScriptFile(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString script = decoder.decode(bytes);
+    EXPECT_FALSE(decoder.hasError());
+    TestSupport::ExpectOracleSyntax(TestSupport::SplitSqlScript(script));
+}
+
+// Runs the writer over the rows as the row loop does and gives the file,
+// whose statements must pass the Oracle grammar.
 QByteArray WriteScript(TSqlWriter &writer, const QList<QStringList> &rows)
 {
     writer.BeforeWork();
@@ -20,7 +33,9 @@ QByteArray WriteScript(TSqlWriter &writer, const QList<QStringList> &rows)
         writer.Write();
     }
     writer.AfterWork();
-    return TestSupport::ReadFile(writer.ResolvedFileName());
+    const QByteArray script = TestSupport::ReadFile(writer.ResolvedFileName());
+    ExpectOracleScriptFile(script);
+    return script;
 }
 
 struct TWriterFixture {
@@ -98,6 +113,7 @@ TEST(SqlWriterTest, AValueTheFieldCannotTakeRaisesAndLeavesTheOtherRowsWhole)
         f.Writer.SetValue(i, value);
     f.Writer.Write();
     f.Writer.AfterWork();
+    ExpectOracleScriptFile(TestSupport::ReadFile(f.Writer.ResolvedFileName()));
     EXPECT_EQ(TestSupport::ReadFile(f.Writer.ResolvedFileName()),
               QByteArray("insert into \"HR\".\"ORDERS\" (\"ID\",\"NAME\",\"CREATED\",\"AMOUNT\") \r\n"
                          "  values (2,'b',null,3) ;\r\n"));

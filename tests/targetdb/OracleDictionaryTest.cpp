@@ -1,3 +1,4 @@
+#include "OracleSyntax.h"
 #include "TestSupport.h"
 #include "UDBDictionary.h"
 #include "UDBKinds.h"
@@ -29,6 +30,7 @@ const char *const KSchemasSql =
 
 // Drives the Oracle dictionary against the scripted fake client library; the
 // call log shows the statements and bind values that reached the "server".
+// Each statement prepared must pass the Oracle grammar.
 class OracleDictionaryTest : public ::testing::Test
 {
 protected:
@@ -43,6 +45,7 @@ protected:
 
     void TearDown() override
     {
+        TestSupport::ExpectOracleSyntax(PreparedSql());
         FDictionary.reset();
         FConnection.reset();
         qunsetenv("FAKEOCI_LOG");
@@ -61,6 +64,7 @@ protected:
         FConnection->SetUsername(QStringLiteral("scott"));
         FConnection->SetPassword(QStringLiteral("tiger"));
         FConnection->Connect();
+        TestSupport::ExpectOracleSyntax(PreparedSql()); // a case before, and the logon's
         TestSupport::WriteFile(FDir.Path(QStringLiteral("oci.log")), QByteArray());
         FDictionary = CreateDBDictionary(QStringLiteral("Oracle"));
         FDictionary->SetConnection(FConnection.get());
@@ -74,15 +78,7 @@ protected:
     }
 
     // The SQL texts prepared, in order.
-    QStringList PreparedSql() const
-    {
-        static const QRegularExpression prepared(QStringLiteral("^OCIStmtPrepare2 sql=(.*) language=\\d+ mode=\\d+$"));
-        QStringList sql;
-        for (const QString &line : Log())
-            if (const auto match = prepared.match(line); match.hasMatch())
-                sql << match.captured(1);
-        return sql;
-    }
+    QStringList PreparedSql() const { return TestSupport::FakeOciPreparedSql(Log()); }
 
     TestSupport::TempDir FDir;
     QString FLibrary;

@@ -1,3 +1,4 @@
+#include "OracleSyntax.h"
 #include "UDBKinds.h"
 #include "UTableCreateHelper.h"
 #include "UTableCreator.h"
@@ -31,6 +32,24 @@ TTableInfo Table(const QString &name, const QStringList &fields, const QStringLi
 
 } // namespace
 
+// An Oracle table creator; whatever statements it built or ran by the end of
+// a test must pass the Oracle grammar.
+class OracleTableCreator : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        QStringList statements = executor.statements;
+        if (!creator->CreateSql().isEmpty())
+            statements << creator->CreateSql() << creator->IndexSqls();
+        statements.removeDuplicates();
+        TestSupport::ExpectOracleSyntax(statements);
+    }
+
+    RecordingExecutor executor;
+    std::unique_ptr<TTableCreator> creator = CreateTableCreator("Oracle");
+};
+
 TEST(FieldTypeNameMap, OracleTypesForInferredFieldTypes)
 {
     TTableCreateHelper helper;
@@ -44,9 +63,8 @@ TEST(FieldTypeNameMap, OracleTypesForInferredFieldTypes)
     EXPECT_EQ(helper.Result, QStringList({"name="}));
 }
 
-TEST(OracleTableCreator, NamesAreCleanedForOracle)
+TEST_F(OracleTableCreator, NamesAreCleanedForOracle)
 {
-    auto creator = CreateTableCreator("Oracle");
     struct Case
     {
         QString in, out;
@@ -68,9 +86,8 @@ TEST(OracleTableCreator, NamesAreCleanedForOracle)
     EXPECT_EQ(creator->FieldTypeModes(), QStringList({"nvarchar2(255)", "clob"}));
 }
 
-TEST(OracleTableCreator, CreateStatementWithKeysIndexesAndDefaults)
+TEST_F(OracleTableCreator, CreateStatementWithKeysIndexesAndDefaults)
 {
-    auto creator = CreateTableCreator("Oracle");
     TTableInfo info = Table("ORDERS", {"ID", "CODE", "CREATED", "ACTIVE", "NOTE", "EMAIL", "A", "B"},
                             {"number", "varchar2(10)", "date", "number(1)", "varchar2(255)", "varchar2(100)", "number",
                              "number"});
@@ -79,7 +96,6 @@ TEST(OracleTableCreator, CreateStatementWithKeysIndexesAndDefaults)
     info.DefaultValues = {"CREATED=2020-01-01", "ACTIVE=True", "NOTE=it's"};
     info.Indexes = {"UX_EMAIL=EMAIL", "IX_AB=A,B", "IX_ID=ID,A"};
     info.IndexTypes = {"UX_EMAIL=UNIQUE", "IX_AB=UNIQUE", "IX_ID=NON_UNIQUE"};
-    RecordingExecutor executor;
     creator->SetTableInfo(&info);
     creator->SetSqlExecutor(&executor);
     ASSERT_TRUE(creator->CreateTable());
@@ -99,11 +115,9 @@ TEST(OracleTableCreator, CreateStatementWithKeysIndexesAndDefaults)
                            "create unique index IX_AB_ORDERS on \"ORDERS\" (\"A\",\"B\")"}));
 }
 
-TEST(OracleTableCreator, DuplicateColumnsAndTablesWithoutKeys)
+TEST_F(OracleTableCreator, DuplicateColumnsAndTablesWithoutKeys)
 {
-    auto creator = CreateTableCreator("Oracle");
     TTableInfo info = Table("T", {"CITY", "city", QString(30, 'X'), QString(30, 'X')}, {"number", "number", "date", "date"});
-    RecordingExecutor executor;
     creator->SetTableInfo(&info);
     creator->SetSqlExecutor(&executor);
     creator->BuildSql();
@@ -112,9 +126,8 @@ TEST(OracleTableCreator, DuplicateColumnsAndTablesWithoutKeys)
                                         "_2\" nvarchar2(255)\r\n)");
 }
 
-TEST(OracleTableCreator, UnsafeIndexAndConstraintNamesCannotChangeTheStatement)
+TEST_F(OracleTableCreator, UnsafeIndexAndConstraintNamesCannotChangeTheStatement)
 {
-    auto creator = CreateTableCreator("Oracle");
     TTableInfo info = Table("T; drop table x", {"ID", "A"}, {"number", "number"});
     info.PrimaryKeys = {"ID=-1"};
     info.Indexes = {"ix a;drop=A"};

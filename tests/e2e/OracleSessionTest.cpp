@@ -1,0 +1,266 @@
+#include "E2ESupport.h"
+#include "OracleSyntax.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Whole command-line runs into Oracle through the fake OCI library
+// (tools/fakeoci): the statements the "server" receives and the values bound
+// to them, for a small fixed collection, in every load type, and the SQL
+// script the same session writes instead. Every statement must pass the
+// Oracle grammar.
+using namespace E2E;
+
+namespace {
+
+QString FakeOciLibrary()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
+    if (!fromEnvironment.isEmpty() && QFileInfo::exists(fromEnvironment))
+        return fromEnvironment;
+    const QString beside = QCoreApplication::applicationDirPath() + "/libfakeoci.so";
+    return QFileInfo::exists(beside) ? beside : QString();
+}
+
+// Three orders: plain values; a name with a quote and a number written as
+// text in exponent form; a document without name whose amount is null.
+const char *const kSeed = R"({"shop": {"orders": [
+    {"orderNo": 1, "name": "Ann", "amount": 12.5, "created": {"$date": "2024-01-05T10:20:30Z"}},
+    {"orderNo": 12345678901, "name": "O'Brien; --", "amount": "1e3", "created": {"$date": "1999-12-31T23:59:59Z"}},
+    {"orderNo": 3, "amount": null, "created": {"$date": "2024-02-29T00:00:00Z"}}
+]}})";
+
+// HR.ORDERS as the server describes it.
+const char *const kOrdersTable = "when FROM \"HR\".\"ORDERS\" WHERE 1=0\n"
+                                 "column ID NUMBER(12)\n"
+                                 "column NAME VARCHAR2(30)\n"
+                                 "column AMOUNT NUMBER(10,2)\n"
+                                 "column CREATED DATE\n";
+
+class OracleSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FLibrary = FakeOciLibrary();
+        if (FLibrary.isEmpty())
+            GTEST_SKIP() << "the fake OCI library is not built (ninja fakeoci)";
+        TestSupport::WriteFile(FDir.Path("seed.json"), kSeed);
+        FServer = std::make_unique<MongoServer>("6.0", FDir.Path("seed.json"), QStringList(), FDir.Path());
+        ASSERT_FALSE(FServer->Port.isEmpty()) << "MongoDB test server did not start";
+        qputenv("QUILLMERE_OCI_LIBRARY", FLibrary.toLocal8Bit());
+        qputenv("FAKEOCI_LOG", FDir.Path("oci.log").toLocal8Bit());
+        qputenv("FAKEOCI_SCRIPT", FDir.Path("oci.script").toLocal8Bit());
+    }
+
+    void TearDown() override
+    {
+        if (FLibrary.isEmpty())
+            return;
+        TestSupport::ExpectOracleSyntax(TestSupport::FakeOciPreparedSql(Log()));
+        qunsetenv("QUILLMERE_OCI_LIBRARY");
+        qunsetenv("FAKEOCI_LOG");
+        qunsetenv("FAKEOCI_SCRIPT");
+    }
+
+    QStringList Log() const
+    {
+        return QString::fromUtf8(TestSupport::ReadFile(FDir.Path("oci.log"))).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // Runs a collection → table session into HR.ORDERS with the given load
+    // type and extra [Convert] keys; returns the run's log.
+    QString Run(const QString &script, int loadType, const QString &extra = QString())
+    {
+        TestSupport::WriteFile(FDir.Path("oci.script"), script.toUtf8());
+        TestSupport::WriteFile(FDir.Path("oci.log"), QByteArray());
+        return RunSession(FDir, "orders.uld",
+                          SourceSection(FServer->Port) +
+                              "[TargetDB]\r\nDBType=Oracle\r\nServer=dbhost\r\nPort=1521\r\nDatabase=orcl\r\n"
+                              "Username=scott\r\nPassword=tiger\r\n"
+                              "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
+                              "DestType=Table\r\nSourceCollection=orders\r\nMapColumns=1\r\nColumns=1|2|3|4\r\n"
+                              "SelectedColumnNames=orderNo|name|amount|created\r\nIncludeMongoID=0\r\n"
+                              "DestSchema=HR\r\nDestTable=ORDERS\r\nLoadType=" +
+                              QString::number(loadType) +
+                              "\r\nUpdateKey=ID\r\nDestFields=ID;;;|NAME;;;|AMOUNT;;;|CREATED;;auto detect;\r\n"
+                              "ErrorsToAllow=5\r\n" + extra);
+    }
+
+    // The write statements and their binds and executions, without the
+    // logon's and the dictionary's calls; text binds without their buffer
+    // size, which is Qt's business.
+    QStringList WriteCalls() const
+    {
+        QStringList calls;
+        bool writing = false;
+        for (QString line : Log()) {
+            if (line.startsWith("OCIStmtPrepare2 sql="))
+                writing = !QRegularExpression(" where 1=0|ALL_|SYS_CONTEXT|ALTER SESSION",
+                                              QRegularExpression::CaseInsensitiveOption)
+                               .match(line)
+                               .hasMatch();
+            if (writing && QRegularExpression("^OCI(StmtPrepare2|BindByName|StmtExecute|TransCommit)").match(line).hasMatch())
+                calls << line.replace(QRegularExpression("(dty=1) size=\\d+$"), "\\1");
+        }
+        return calls;
+    }
+
+    TestSupport::TempDir FDir;
+    QString FLibrary;
+    std::unique_ptr<MongoServer> FServer;
+};
+
+} // namespace
+
+namespace {
+
+const QString kCreated =
+    R"(TO_DATE(to_char(TO_TIMESTAMP(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'))";
+
+// The binds and executions of the three orders, the parameters in the order
+// the statement names them; the longer second name is bound again with a
+// bigger buffer.
+QStringList RowCalls(const QStringList &order)
+{
+    const QMap<QString, QString> bindOf{{"ID", "OCIBindByName :p_ID_0 dty=3 size=8"},
+                                        {"NAME", "OCIBindByName :p_NAME_0 dty=1"},
+                                        {"AMOUNT", "OCIBindByName :p_AMOUNT_0 dty=1"},
+                                        {"CREATED", "OCIBindByName :p_CREATED_0 dty=1"}};
+    const QList<QMap<QString, QString>> rows{
+        {{"ID", "1"}, {"NAME", "'Ann'"}, {"AMOUNT", "'12.5'"}, {"CREATED", "'2024-01-05T10:20:30.000'"}},
+        {{"ID", "12345678901"}, {"NAME", "'O'Brien; --'"}, {"AMOUNT", "'1e3'"}, {"CREATED", "'1999-12-31T23:59:59.000'"}},
+        {{"ID", "3"}, {"NAME", "NULL"}, {"AMOUNT", "NULL"}, {"CREATED", "'2024-02-29T00:00:00.000'"}}};
+    QStringList calls;
+    for (const QString &column : order)
+        calls << bindOf[column];
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r == 1)
+            calls << bindOf["NAME"];
+        QString execute = "OCIStmtExecute iters=1 mode=0";
+        for (const QString &column : order)
+            execute += " :p_" + column + "_0=" + rows[r][column];
+        calls << execute;
+    }
+    return calls << "OCITransCommit";
+}
+
+QString Prepare(const QString &sql) { return "OCIStmtPrepare2 sql=" + sql + " language=1 mode=0"; }
+
+const QStringList kInsertOrder{"ID", "NAME", "AMOUNT", "CREATED"};
+const QString kInsert = R"(insert into "HR"."ORDERS" ("ID","NAME","AMOUNT","CREATED")     values (:p_ID_0,:p_NAME_0,:p_AMOUNT_0,)" +
+                        kCreated + ") ";
+
+struct LoadCase
+{
+    const char *name;
+    int loadType;
+    const char *script; // added to the table's description
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(OracleSession, EveryLoadTypeSendsItsStatementsAndBindsEveryValue)
+{
+    const QString truncateFails =
+        "when TRUNCATE TABLE\nerror ORA-02266: unique/primary keys in table referenced by enabled foreign keys\n";
+    const LoadCase cases[] = {
+        {"Append", 0, "", QStringList{Prepare(kInsert)} + RowCalls(kInsertOrder)},
+        {"Replace", 1, "",
+         QStringList{Prepare(R"(truncate table "HR"."ORDERS")"), "OCIStmtExecute iters=1 mode=32", Prepare(kInsert)} +
+             RowCalls(kInsertOrder)},
+        {"Replace, truncate refused", 1, "",
+         QStringList{Prepare(R"(truncate table "HR"."ORDERS")"), "OCIStmtExecute iters=1 mode=32",
+                     Prepare(R"(delete from "HR"."ORDERS")"), "OCIStmtExecute iters=1 mode=32", Prepare(kInsert)} +
+             RowCalls(kInsertOrder)},
+        {"Update", 2, "",
+         QStringList{Prepare(R"(update "HR"."ORDERS" set "NAME"=:p_NAME_0,"AMOUNT"=:p_AMOUNT_0,"CREATED"=)" + kCreated +
+                             R"(  where "ID"=:p_ID_0 )")} +
+             RowCalls({"NAME", "AMOUNT", "CREATED", "ID"})},
+        {"Upsert", 3, "",
+         QStringList{Prepare(R"(MERGE INTO "HR"."ORDERS" USING dual ON ("ID"=:p_ID_0)  WHEN MATCHED THEN UPDATE SET )"
+                             R"("NAME"=:p_NAME_0,"AMOUNT"=:p_AMOUNT_0,"CREATED"=)" + kCreated +
+                             R"(  WHEN NOT MATCHED THEN INSERT ("ID","NAME","AMOUNT","CREATED"))"
+                             R"(  VALUES (:p_ID_0,:p_NAME_0,:p_AMOUNT_0,)" + kCreated + ")")} +
+             RowCalls(kInsertOrder)},
+    };
+    for (const LoadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = QString(kOrdersTable) + (QString(c.name).contains("refused") ? truncateFails : QString());
+        const QString log = Run(script, c.loadType);
+        EXPECT_TRUE(log.contains("Total Convert Records: 3")) << log.toStdString();
+        EXPECT_EQ(WriteCalls(), c.calls) << WriteCalls().join('\n').toStdString();
+        TestSupport::ExpectOracleSyntax(TestSupport::FakeOciPreparedSql(Log()));
+    }
+}
+
+// The same session with a script file named writes every value as a literal
+// into the file and nothing into the database.
+TEST_F(OracleSession, AScriptFileGetsLiteralsAndTheDatabaseNoRow)
+{
+    const QString file = FDir.Path("orders.sql");
+    const QString log = Run(kOrdersTable, 1, "SaveToSqlFile=" + file + "\r\n");
+    EXPECT_TRUE(log.contains("Total Convert Records: 3")) << log.toStdString();
+    EXPECT_EQ(WriteCalls(), QStringList());
+
+    const auto created = [](const char *value) {
+        return QStringLiteral(R"(TO_DATE(to_char(TO_TIMESTAMP('%1','YYYY-MM-DD"T"HH24:MI:SS.FF3'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'))")
+            .arg(QLatin1String(value));
+    };
+    const QString insert = R"(insert into "HR"."ORDERS" ("ID","NAME","AMOUNT","CREATED") values ()";
+    const QStringList expected{
+        R"(delete from "HR"."ORDERS")",
+        insert + "1,'Ann',12.5," + created("2024-01-05T10:20:30.000") + ")",
+        insert + "12345678901,'O''Brien; --',1e3," + created("1999-12-31T23:59:59.000") + ")",
+        insert + "3,null,null," + created("2024-02-29T00:00:00.000") + ")",
+    };
+    const QStringList statements = TestSupport::SplitSqlScript(QString::fromUtf8(TestSupport::ReadFile(file)));
+    QStringList oneLine = statements;
+    oneLine.replaceInStrings(QRegularExpression("\\s+"), " ");
+    EXPECT_EQ(oneLine, expected) << QString::fromUtf8(TestSupport::ReadFile(file)).toStdString();
+    TestSupport::ExpectOracleSyntax(statements);
+}
+
+// Collections to tables: the missing table is created from the sampled
+// types (columns in the order the documents' fields are discovered), then
+// filled.
+TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
+{
+    // The server knows no table in HR until the run creates ORDERS.
+    TestSupport::WriteFile(FDir.Path("oci.script"), "when FROM \"HR\".\"ORDERS\" WHERE 1=0\n"
+                                                    "column ORDERNO NUMBER\n"
+                                                    "column CREATED TIMESTAMP\n"
+                                                    "column AMOUNT VARCHAR2(255)\n"
+                                                    "column NAME VARCHAR2(255)\n");
+    TestSupport::WriteFile(FDir.Path("oci.log"), QByteArray());
+    const QString log =
+        RunSession(FDir, "shop.ula",
+                   SourceSection(FServer->Port) +
+                       "[TargetDB]\r\nDBType=Oracle\r\nServer=dbhost\r\nPort=1521\r\nDatabase=orcl\r\n"
+                       "Username=scott\r\nPassword=tiger\r\n"
+                       "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
+                       "DestType=TableSet\r\nSelectedItems=orders\r\nCollections=orders\r\n"
+                       "TableMaps=-1;orders;To Be Created\r\nDestSchema=HR\r\nLoadType=Append\r\nErrorsToAllow=5\r\n");
+    EXPECT_TRUE(log.contains("Total Convert Records: 3")) << log.toStdString();
+    const QStringList calls = WriteCalls();
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.filter("sql=create").join('\n'),
+              Prepare(R"(create table "HR"."ORDERS" (  "ORDERNO" number,  "CREATED" timestamp,  "AMOUNT" varchar2(255),  "NAME" varchar2(255)  ))"));
+    // The dates go through the format detected from the sample.
+    EXPECT_EQ(calls.filter(QRegularExpression("sql=insert|OCIStmtExecute iters=1 mode=0")),
+              QStringList({Prepare(R"(insert into "HR"."ORDERS" ("ORDERNO","CREATED","AMOUNT","NAME")     values )"
+                                   R"((:p_ORDERNO_0,to_timestamp(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),)"
+                                   R"(:p_AMOUNT_0,:p_NAME_0) )"),
+                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='1' :p_CREATED_0='2024-01-05T10:20:30.000' "
+                           ":p_AMOUNT_0='12.5' :p_NAME_0='Ann'",
+                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='12345678901' "
+                           ":p_CREATED_0='1999-12-31T23:59:59.000' :p_AMOUNT_0='1e3' :p_NAME_0='O'Brien; --'",
+                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='3' :p_CREATED_0='2024-02-29T00:00:00.000' "
+                           ":p_AMOUNT_0=NULL :p_NAME_0=NULL"}))
+        << calls.join('\n').toStdString();
+}
