@@ -45,7 +45,7 @@ TFieldTypeNameMap::TFieldTypeNameMap()
                                                    {"datetime", "timestamp"},
                                                    {"date", "date"},
                                                    {"time", "time"},
-                                                   {"float", "double precision"},
+                                                   {"float", "numeric"},
                                                    {"blob", "bytea"},
                                                    {"widestring", "varchar(255)"},
                                                    {"memo", "text"},

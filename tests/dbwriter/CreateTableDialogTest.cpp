@@ -114,7 +114,7 @@ TEST_F(CreateTableDialogTest, TheDestinationPageOffersTheSampledColumnsUnderTheS
     EXPECT_EQ(creator.GetCreatedTableName(), u"orders_2024"_s);
     EXPECT_EQ(Rows(u"select column_name || ' ' || data_type from information_schema.columns where "
                    "table_schema = 'qm_dbw' and table_name = 'orders_2024' order by ordinal_position"_s),
-              QStringList({u"orderno bigint"_s, u"created timestamp without time zone"_s, u"amount double precision"_s,
+              QStringList({u"orderno bigint"_s, u"created timestamp without time zone"_s, u"amount numeric"_s,
                            u"note character varying"_s}));
 }
 
