@@ -265,7 +265,11 @@ void TSSHForwarder::TLoop::Serve()
         std::vector<pollfd> fds;
         fds.push_back({FWakeRead.Get(), POLLIN, 0});
         fds.push_back({FListener.Get(), POLLIN, 0});
-        fds.push_back({ssh_get_fd(FSession), POLLIN, 0});
+        // Output libssh could not hand to the kernel yet waits in its
+        // buffer; only writability of the SSH socket lets it go on, and the
+        // far end may answer nothing until it has it.
+        const bool sshWritePending = (ssh_get_poll_flags(FSession) & SSH_WRITE_PENDING) != 0;
+        fds.push_back({ssh_get_fd(FSession), short(POLLIN | (sshWritePending ? POLLOUT : 0)), 0});
         for (const auto &link : FLinks) {
             short events = 0;
             if (link->ToChannel.isEmpty() && !link->SocketEof)
@@ -336,7 +340,8 @@ void TSSHForwarder::TLoop::Accept()
 // Moves whatever can move without waiting, both ways.
 void TSSHForwarder::TLoop::Pump(TLink &link)
 {
-    for (int turn = 0; turn < kChunksPerTurn && link.ToSocket.isEmpty() && !link.ChannelEof && !link.Failed; ++turn) {
+    int turn = 0;
+    for (; turn < kChunksPerTurn && link.ToSocket.isEmpty() && !link.ChannelEof && !link.Failed; ++turn) {
         const int read = ssh_channel_read_nonblocking(link.Channel.get(), FBuffer, kChunkSize, 0);
         if (read > 0) {
             link.ToSocket.append(FBuffer, read);
@@ -349,6 +354,11 @@ void TSSHForwarder::TLoop::Pump(TLink &link)
             break; // nothing buffered yet
         }
     }
+    // Stopped by the turn limit with the socket still taking data: libssh
+    // may hold more of this channel, and no socket event would announce it
+    // (at the end of a stream none comes), so the loop must turn again.
+    if (turn == kChunksPerTurn && link.ToSocket.isEmpty())
+        FLibsshActed = true;
     if (link.ChannelEof && link.ToSocket.isEmpty() && !link.SocketShutDown) {
         ::shutdown(link.Socket.Get(), SHUT_WR);
         link.SocketShutDown = true;
