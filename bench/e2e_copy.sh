@@ -32,15 +32,10 @@ cleanup() {
   if [ "${own_peer_dir:-yes}" = yes ]; then rm -rf "$QM_PEER_DIR"; fi
 }
 trap cleanup EXIT
-# The test server reads its whole seed before it opens its port, and
-# start_mongo_peer gives it 30 s for that; a few hundred thousand documents on
-# a busy machine can take longer, so waits in this script are twenty times
-# as long.
-wait_for_file() {
-  local file=$1 tries=$((${2:-100} * 20))
-  while [ ! -s "$file" ] && [ "$tries" -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
-  [ -s "$file" ]
-}
+# The test server reads its whole seed before it opens its port; a few
+# hundred thousand documents on a busy machine take longer than the usual
+# wait.
+export QM_MONGO_START_SECONDS=600
 work="$QM_PEER_DIR/bench"
 mkdir -p "$work"
 

@@ -21,7 +21,9 @@ start_mongo_peer() {
   /usr/bin/python3 "$server" --port 0 --port-file "$portfile" --version "$version" \
     --log "$QM_PEER_DIR/mongo-$name.log" "${@:3}" &
   QM_PEER_PIDS+=($!)
-  if ! wait_for_file "$portfile" 300; then
+  # The server opens its port once its seed is loaded; a large seed may ask
+  # for more than the default 30 s (QM_MONGO_START_SECONDS).
+  if ! wait_for_file "$portfile" $((${QM_MONGO_START_SECONDS:-30} * 10)); then
     echo "peers: MongoDB test server ($version) did not start" >&2
     cat "$QM_PEER_DIR/mongo-$name.log" >&2 || true
     return 1
