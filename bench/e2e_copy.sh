@@ -23,15 +23,10 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j2 --target quillmere
 quillmere=$(cd "$build_dir" && pwd)/quillmere
 
-own_peer_dir=${QM_PEER_DIR:+no}
+# The two tables and the cluster are a few hundred MB; stop_peers removes
+# them unless QM_PEER_DIR was given, to be looked at afterwards.
 source scripts/peers.sh
-cleanup() {
-  stop_peers
-  # The two tables and the cluster are a few hundred MB; the directory goes
-  # unless it was given (QM_PEER_DIR) to be looked at afterwards.
-  if [ "${own_peer_dir:-yes}" = yes ]; then rm -rf "$QM_PEER_DIR"; fi
-}
-trap cleanup EXIT
+trap stop_peers EXIT
 # The test server reads its whole seed before it opens its port; a few
 # hundred thousand documents on a busy machine take longer than the usual
 # wait.

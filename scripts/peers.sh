@@ -3,7 +3,12 @@
 # the tests read (QM_MONGO_PORT, QM_PG_*, QM_SSH_*); a test whose peer is
 # absent skips itself.
 
-QM_PEER_DIR="${QM_PEER_DIR:-$(mktemp -d /tmp/quillmere-peers.XXXXXX)}"
+# A folder made here goes with stop_peers; one given in QM_PEER_DIR stays.
+QM_PEER_DIR_MADE=
+if [ -z "${QM_PEER_DIR:-}" ]; then
+  QM_PEER_DIR=$(mktemp -d /tmp/quillmere-peers.XXXXXX)
+  QM_PEER_DIR_MADE=yes
+fi
 chmod 755 "$QM_PEER_DIR"
 QM_PEER_PIDS=()
 
@@ -113,4 +118,5 @@ stop_peers() {
   for pid in "${QM_PEER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ -n "${QM_PG_STOP+x}" ]; then "${QM_PG_STOP[@]}" >/dev/null 2>&1 || true; fi
   wait 2>/dev/null || true
+  if [ -n "$QM_PEER_DIR_MADE" ]; then rm -rf "$QM_PEER_DIR"; fi
 }
