@@ -168,6 +168,17 @@ QString TDateFormatParser::DetectFormat(const QString &text)
     return FDetector->Detect(text);
 }
 
+namespace {
+
+// How a source writes a missing value (a MongoDB null or absent key): no
+// date text, so it must not decide a column's format.
+bool IsNullWord(const QString &text)
+{
+    return text.compare(u"null", Qt::CaseInsensitive) == 0 || text.compare(u"(null)", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows &rows, int column)
 {
     const QString defaultFormat = DefaultFormat();
@@ -178,7 +189,7 @@ QString TDateFormatParser::DetectColumnFormat(const TSampleRows &rows, int colum
         if (column >= row.size())
             continue;
         const QString &text = row.at(column);
-        if (text.isEmpty() || text.compare(u"N/A", Qt::CaseInsensitive) == 0)
+        if (text.isEmpty() || text.compare(u"N/A", Qt::CaseInsensitive) == 0 || IsNullWord(text))
             continue;
         result = DetectFormat(text);
     }
@@ -196,7 +207,7 @@ QString TDateFormatParser::DetectColumnRawFormat(const TSampleRows &rows, int co
         return none;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         const QStringList &row = rows.at(i);
-        if (column < row.size() && !row.at(column).isEmpty())
+        if (column < row.size() && !row.at(column).isEmpty() && !IsNullWord(row.at(column)))
             return DetectFormat(row.at(column));
     }
     return none;

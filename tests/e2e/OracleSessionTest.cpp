@@ -29,9 +29,9 @@ QString FakeOciLibrary()
 // Three orders: plain values; a name with a quote and a number written as
 // text in exponent form; a document without name whose amount is null.
 const char *const kSeed = R"({"shop": {"orders": [
-    {"orderNo": 1, "name": "Ann", "amount": 12.5, "created": {"$date": "2024-01-05T10:20:30Z"}},
-    {"orderNo": 12345678901, "name": "O'Brien; --", "amount": "1e3", "created": {"$date": "1999-12-31T23:59:59Z"}},
-    {"orderNo": 3, "amount": null, "created": {"$date": "2024-02-29T00:00:00Z"}}
+    {"orderNo": 1, "name": "Ann", "amount": 12.5, "created": {"$date": "2024-01-05T10:20:30Z"}, "shipped": "2024-01-06 11:00:00+01:00"},
+    {"orderNo": 12345678901, "name": "O'Brien; --", "amount": "1e3", "created": {"$date": "1999-12-31T23:59:59Z"}, "shipped": "2000-01-02 08:30:00-05:00"},
+    {"orderNo": 3, "amount": null, "created": {"$date": "2024-02-29T00:00:00Z"}, "shipped": null}
 ]}})";
 
 // HR.ORDERS as the server describes it.
@@ -39,7 +39,8 @@ const char *const kOrdersTable = "when FROM \"HR\".\"ORDERS\" WHERE 1=0\n"
                                  "column ID NUMBER(12)\n"
                                  "column NAME VARCHAR2(30)\n"
                                  "column AMOUNT NUMBER(10,2)\n"
-                                 "column CREATED DATE\n";
+                                 "column CREATED DATE\n"
+                                 "column SHIPPED TIMESTAMP_TZ\n";
 
 class OracleSession : public ::testing::Test
 {
@@ -83,11 +84,11 @@ protected:
                               "[TargetDB]\r\nDBType=Oracle\r\nServer=dbhost\r\nPort=1521\r\nDatabase=orcl\r\n"
                               "Username=scott\r\nPassword=tiger\r\n"
                               "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
-                              "DestType=Table\r\nSourceCollection=orders\r\nMapColumns=1\r\nColumns=1|2|3|4\r\n"
-                              "SelectedColumnNames=orderNo|name|amount|created\r\nIncludeMongoID=0\r\n"
+                              "DestType=Table\r\nSourceCollection=orders\r\nMapColumns=1\r\nColumns=1|2|3|4|5\r\n"
+                              "SelectedColumnNames=orderNo|name|amount|created|shipped\r\nIncludeMongoID=0\r\n"
                               "DestSchema=HR\r\nDestTable=ORDERS\r\nLoadType=" +
                               QString::number(loadType) +
-                              "\r\nUpdateKey=ID\r\nDestFields=ID;;;|NAME;;;|AMOUNT;;;|CREATED;;auto detect;\r\n"
+                              "\r\nUpdateKey=ID\r\nDestFields=ID;;;|NAME;;;|AMOUNT;;;|CREATED;;auto detect;|SHIPPED;;auto detect;\r\n"
                               "ErrorsToAllow=5\r\n" + extra);
     }
 
@@ -121,6 +122,7 @@ namespace {
 
 const QString kCreated =
     R"(TO_DATE(to_char(TO_TIMESTAMP(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'))";
+const QString kShipped = "to_timestamp_tz(:p_SHIPPED_0,'YYYY-MM-DD HH24:MI:SSTZH:TZM')";
 
 // The binds and executions of the three orders, the parameters in the order
 // the statement names them; the longer second name is bound again with a
@@ -130,11 +132,14 @@ QStringList RowCalls(const QStringList &order)
     const QMap<QString, QString> bindOf{{"ID", "OCIBindByName :p_ID_0 dty=3 size=8"},
                                         {"NAME", "OCIBindByName :p_NAME_0 dty=1"},
                                         {"AMOUNT", "OCIBindByName :p_AMOUNT_0 dty=1"},
-                                        {"CREATED", "OCIBindByName :p_CREATED_0 dty=1"}};
+                                        {"CREATED", "OCIBindByName :p_CREATED_0 dty=1"},
+                                        {"SHIPPED", "OCIBindByName :p_SHIPPED_0 dty=1"}};
     const QList<QMap<QString, QString>> rows{
-        {{"ID", "1"}, {"NAME", "'Ann'"}, {"AMOUNT", "'12.5'"}, {"CREATED", "'2024-01-05T10:20:30.000'"}},
-        {{"ID", "12345678901"}, {"NAME", "'O'Brien; --'"}, {"AMOUNT", "'1e3'"}, {"CREATED", "'1999-12-31T23:59:59.000'"}},
-        {{"ID", "3"}, {"NAME", "NULL"}, {"AMOUNT", "NULL"}, {"CREATED", "'2024-02-29T00:00:00.000'"}}};
+        {{"ID", "1"}, {"NAME", "'Ann'"}, {"AMOUNT", "'12.5'"}, {"CREATED", "'2024-01-05T10:20:30.000'"},
+         {"SHIPPED", "'2024-01-06 11:00:00+01:00'"}},
+        {{"ID", "12345678901"}, {"NAME", "'O'Brien; --'"}, {"AMOUNT", "'1e3'"}, {"CREATED", "'1999-12-31T23:59:59.000'"},
+         {"SHIPPED", "'2000-01-02 08:30:00-05:00'"}},
+        {{"ID", "3"}, {"NAME", "NULL"}, {"AMOUNT", "NULL"}, {"CREATED", "'2024-02-29T00:00:00.000'"}, {"SHIPPED", "NULL"}}};
     QStringList calls;
     for (const QString &column : order)
         calls << bindOf[column];
@@ -151,9 +156,9 @@ QStringList RowCalls(const QStringList &order)
 
 QString Prepare(const QString &sql) { return "OCIStmtPrepare2 sql=" + sql + " language=1 mode=0"; }
 
-const QStringList kInsertOrder{"ID", "NAME", "AMOUNT", "CREATED"};
-const QString kInsert = R"(insert into "HR"."ORDERS" ("ID","NAME","AMOUNT","CREATED")     values (:p_ID_0,:p_NAME_0,:p_AMOUNT_0,)" +
-                        kCreated + ") ";
+const QStringList kInsertOrder{"ID", "NAME", "AMOUNT", "CREATED", "SHIPPED"};
+const QString kInsert = R"(insert into "HR"."ORDERS" ("ID","NAME","AMOUNT","CREATED","SHIPPED")     values )"
+                        R"((:p_ID_0,:p_NAME_0,:p_AMOUNT_0,)" + kCreated + "," + kShipped + ") ";
 
 struct LoadCase
 {
@@ -180,13 +185,13 @@ TEST_F(OracleSession, EveryLoadTypeSendsItsStatementsAndBindsEveryValue)
              RowCalls(kInsertOrder)},
         {"Update", 2, "",
          QStringList{Prepare(R"(update "HR"."ORDERS" set "NAME"=:p_NAME_0,"AMOUNT"=:p_AMOUNT_0,"CREATED"=)" + kCreated +
-                             R"(  where "ID"=:p_ID_0 )")} +
-             RowCalls({"NAME", "AMOUNT", "CREATED", "ID"})},
+                             R"(,"SHIPPED"=)" + kShipped + R"(  where "ID"=:p_ID_0 )")} +
+             RowCalls({"NAME", "AMOUNT", "CREATED", "SHIPPED", "ID"})},
         {"Upsert", 3, "",
          QStringList{Prepare(R"(MERGE INTO "HR"."ORDERS" USING dual ON ("ID"=:p_ID_0)  WHEN MATCHED THEN UPDATE SET )"
-                             R"("NAME"=:p_NAME_0,"AMOUNT"=:p_AMOUNT_0,"CREATED"=)" + kCreated +
-                             R"(  WHEN NOT MATCHED THEN INSERT ("ID","NAME","AMOUNT","CREATED"))"
-                             R"(  VALUES (:p_ID_0,:p_NAME_0,:p_AMOUNT_0,)" + kCreated + ")")} +
+                             R"("NAME"=:p_NAME_0,"AMOUNT"=:p_AMOUNT_0,"CREATED"=)" + kCreated + R"(,"SHIPPED"=)" +
+                             kShipped + R"(  WHEN NOT MATCHED THEN INSERT ("ID","NAME","AMOUNT","CREATED","SHIPPED"))"
+                             R"(  VALUES (:p_ID_0,:p_NAME_0,:p_AMOUNT_0,)" + kCreated + "," + kShipped + ")")} +
              RowCalls(kInsertOrder)},
     };
     for (const LoadCase &c : cases) {
@@ -212,12 +217,16 @@ TEST_F(OracleSession, AScriptFileGetsLiteralsAndTheDatabaseNoRow)
         return QStringLiteral(R"(TO_DATE(to_char(TO_TIMESTAMP('%1','YYYY-MM-DD"T"HH24:MI:SS.FF3'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'))")
             .arg(QLatin1String(value));
     };
-    const QString insert = R"(insert into "HR"."ORDERS" ("ID","NAME","AMOUNT","CREATED") values ()";
+    const auto shipped = [](const char *value) {
+        return QStringLiteral("to_timestamp_tz('%1','YYYY-MM-DD HH24:MI:SSTZH:TZM')").arg(QLatin1String(value));
+    };
+    const QString insert = R"(insert into "HR"."ORDERS" ("ID","NAME","AMOUNT","CREATED","SHIPPED") values ()";
     const QStringList expected{
         R"(delete from "HR"."ORDERS")",
-        insert + "1,'Ann',12.5," + created("2024-01-05T10:20:30.000") + ")",
-        insert + "12345678901,'O''Brien; --',1e3," + created("1999-12-31T23:59:59.000") + ")",
-        insert + "3,null,null," + created("2024-02-29T00:00:00.000") + ")",
+        insert + "1,'Ann',12.5," + created("2024-01-05T10:20:30.000") + "," + shipped("2024-01-06 11:00:00+01:00") + ")",
+        insert + "12345678901,'O''Brien; --',1e3," + created("1999-12-31T23:59:59.000") + "," +
+            shipped("2000-01-02 08:30:00-05:00") + ")",
+        insert + "3,null,null," + created("2024-02-29T00:00:00.000") + ",null)",
     };
     const QStringList statements = TestSupport::SplitSqlScript(QString::fromUtf8(TestSupport::ReadFile(file)));
     QStringList oneLine = statements;
@@ -234,6 +243,7 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
     // The server knows no table in HR until the run creates ORDERS.
     TestSupport::WriteFile(FDir.Path("oci.script"), "when FROM \"HR\".\"ORDERS\" WHERE 1=0\n"
                                                     "column ORDERNO NUMBER\n"
+                                                    "column SHIPPED DATE\n"
                                                     "column CREATED TIMESTAMP\n"
                                                     "column AMOUNT VARCHAR2(255)\n"
                                                     "column NAME VARCHAR2(255)\n");
@@ -250,17 +260,21 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
     const QStringList calls = WriteCalls();
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.filter("sql=create").join('\n'),
-              Prepare(R"(create table "HR"."ORDERS" (  "ORDERNO" number,  "CREATED" timestamp,  "AMOUNT" varchar2(255),  "NAME" varchar2(255)  ))"));
-    // The dates go through the format detected from the sample.
+              Prepare(R"(create table "HR"."ORDERS" (  "ORDERNO" number,  "SHIPPED" date,  "CREATED" timestamp,  )"
+                      R"("AMOUNT" varchar2(255),  "NAME" varchar2(255)  ))"));
+    // The dates go through the formats detected from the sample; the
+    // offsets are read, then the local times kept in the DATE column.
     EXPECT_EQ(calls.filter(QRegularExpression("sql=insert|OCIStmtExecute iters=1 mode=0")),
-              QStringList({Prepare(R"(insert into "HR"."ORDERS" ("ORDERNO","CREATED","AMOUNT","NAME")     values )"
-                                   R"((:p_ORDERNO_0,to_timestamp(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),)"
-                                   R"(:p_AMOUNT_0,:p_NAME_0) )"),
-                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='1' :p_CREATED_0='2024-01-05T10:20:30.000' "
-                           ":p_AMOUNT_0='12.5' :p_NAME_0='Ann'",
+              QStringList({Prepare(R"(insert into "HR"."ORDERS" ("ORDERNO","SHIPPED","CREATED","AMOUNT","NAME")     )"
+                                   R"(values (:p_ORDERNO_0,TO_DATE(to_char(TO_TIMESTAMP_TZ(:p_SHIPPED_0,)"
+                                   R"('YYYY-MM-DD HH24:MI:SSTZH:TZM'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'),)"
+                                   R"(to_timestamp(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),:p_AMOUNT_0,:p_NAME_0) )"),
+                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='1' :p_SHIPPED_0='2024-01-06 11:00:00+01:00' "
+                           ":p_CREATED_0='2024-01-05T10:20:30.000' :p_AMOUNT_0='12.5' :p_NAME_0='Ann'",
                            "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='12345678901' "
-                           ":p_CREATED_0='1999-12-31T23:59:59.000' :p_AMOUNT_0='1e3' :p_NAME_0='O'Brien; --'",
-                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='3' :p_CREATED_0='2024-02-29T00:00:00.000' "
-                           ":p_AMOUNT_0=NULL :p_NAME_0=NULL"}))
+                           ":p_SHIPPED_0='2000-01-02 08:30:00-05:00' :p_CREATED_0='1999-12-31T23:59:59.000' "
+                           ":p_AMOUNT_0='1e3' :p_NAME_0='O'Brien; --'",
+                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='3' :p_SHIPPED_0=NULL "
+                           ":p_CREATED_0='2024-02-29T00:00:00.000' :p_AMOUNT_0=NULL :p_NAME_0=NULL"}))
         << calls.join('\n').toStdString();
 }

@@ -100,6 +100,8 @@ TEST(DateFormatParserTest, DetectColumnFormat)
         {{{"2021-03-04"}}, 1, fallback}, // no such column
         {{{"2021-03-04"}}, -1, fallback},
         {{{"a", "2021-03-04"}, {"b"}}, 1, QStringLiteral("yyyy-mm-dd")}, // short rows are passed over
+        // A missing value as a MongoDB source writes it decides nothing.
+        {{{"2021-03-04"}, {"null"}, {"(null)"}}, 0, QStringLiteral("yyyy-mm-dd")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parser.DetectColumnFormat(c.Rows, c.Column), c.Expected);
@@ -110,6 +112,7 @@ TEST(DateFormatParserTest, DetectColumnRawFormat)
     TDateFormatParser parser(kEnglish);
     EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {""}}, 0), u"yyyy-mm-dd");
     EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {"N/A"}}, 0), u"Cannot Detect"); // N/A counts here
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {"null"}}, 0), u"yyyy-mm-dd");
     EXPECT_EQ(parser.DetectColumnRawFormat({{""}, {""}}, 0), u"CANNOT DETECT");
     EXPECT_EQ(parser.DetectColumnRawFormat({}, 0), u"CANNOT DETECT");
     EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}}, 3), u"CANNOT DETECT");
