@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace TestSupport {
@@ -27,5 +28,14 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 QString PeerSetting(const char *name) { return qEnvironmentVariable(name); }
+
+QString FakeOciLibrary()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
+    if (!fromEnvironment.isEmpty() && QFileInfo::exists(fromEnvironment))
+        return fromEnvironment;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libfakeoci.so");
+    return QFileInfo::exists(beside) ? beside : QString();
+}
 
 } // namespace TestSupport

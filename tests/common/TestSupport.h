@@ -24,5 +24,9 @@ QByteArray ReadFile(const QString &path);
 void WriteFile(const QString &path, const QByteArray &bytes);
 // Value of an environment variable naming a test peer; empty when unset.
 QString PeerSetting(const char *name);
+// The fake OCI library (tools/fakeoci): from QM_FAKEOCI_LIBRARY when the
+// build passes it, else next to the test executable where it is built;
+// empty when neither exists.
+QString FakeOciLibrary();
 
 } // namespace TestSupport

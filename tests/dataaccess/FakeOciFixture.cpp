@@ -5,24 +5,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace {
-
-// The build passes the library's path in QM_FAKEOCI_LIBRARY; a test run by
-// hand finds it next to the test executable.
-QString FakeOciLibrary()
-{
-    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libfakeoci.so");
-    return QFileInfo::exists(beside) ? beside : QString();
-}
-
-} // namespace
 
 void FakeOciFixture::SetUp()
 {
-    const QString library = FakeOciLibrary();
+    const QString library = TestSupport::FakeOciLibrary();
     if (library.isEmpty())
         GTEST_SKIP() << "the fake OCI library is not built";
     qputenv("QUILLMERE_OCI_LIBRARY", library.toLocal8Bit());

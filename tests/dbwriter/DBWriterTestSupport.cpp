@@ -123,24 +123,10 @@ std::unique_ptr<TPostgresWriter> PgWriterTest::Writer(TDBTableStruct &table)
     return writer;
 }
 
-namespace
-{
-
-// The library is built next to the test executables.
-QString FakeOciLibrary()
-{
-    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString beside = QCoreApplication::applicationDirPath() + u"/libfakeoci.so"_s;
-    return QFileInfo::exists(beside) ? beside : QString();
-}
-
-} // namespace
 
 void FakeOciTest::SetUp()
 {
-    const QString library = FakeOciLibrary();
+    const QString library = TestSupport::FakeOciLibrary();
     if (library.isEmpty())
         GTEST_SKIP() << "the fake OCI library is not built";
     qputenv("QUILLMERE_OCI_LIBRARY", library.toLocal8Bit());

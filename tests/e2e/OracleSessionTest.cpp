@@ -17,15 +17,6 @@ using namespace E2E;
 
 namespace {
 
-QString FakeOciLibrary()
-{
-    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
-    if (!fromEnvironment.isEmpty() && QFileInfo::exists(fromEnvironment))
-        return fromEnvironment;
-    const QString beside = QCoreApplication::applicationDirPath() + "/libfakeoci.so";
-    return QFileInfo::exists(beside) ? beside : QString();
-}
-
 // Three orders: plain values; a name with a quote and a number written as
 // text in exponent form; a document without name whose amount is null.
 const char *const kSeed = R"({"shop": {"orders": [
@@ -47,7 +38,7 @@ class OracleSession : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FLibrary = FakeOciLibrary();
+        FLibrary = TestSupport::FakeOciLibrary();
         if (FLibrary.isEmpty())
             GTEST_SKIP() << "the fake OCI library is not built (ninja fakeoci)";
         TestSupport::WriteFile(FDir.Path("seed.json"), kSeed);

@@ -12,17 +12,6 @@
 
 namespace {
 
-// The fake OCI library (tools/fakeoci): from QM_FAKEOCI_LIBRARY when the
-// build passes it, else next to the test executable where it is built.
-QString FakeOciLibrary()
-{
-    const QString fromEnvironment = qEnvironmentVariable("QM_FAKEOCI_LIBRARY");
-    if (!fromEnvironment.isEmpty() && QFileInfo::exists(fromEnvironment))
-        return fromEnvironment;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libfakeoci.so");
-    return QFileInfo::exists(beside) ? beside : QString();
-}
-
 const char *const KSchemasSql =
     "select username from sys.all_users  union all  select 'PUBLIC' username from dual  order by 1";
 
@@ -36,7 +25,7 @@ class OracleDictionaryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FLibrary = FakeOciLibrary();
+        FLibrary = TestSupport::FakeOciLibrary();
         if (FLibrary.isEmpty())
             GTEST_SKIP() << "the fake OCI library is not built (ninja fakeoci)";
         qputenv("FAKEOCI_LOG", FDir.Path(QStringLiteral("oci.log")).toLocal8Bit());
