@@ -39,9 +39,12 @@ int TNameList::IndexOf(const QString &name) const
 namespace
 {
 
+// Empty, "N/A", or a missing value as a MongoDB source writes it: says
+// nothing about the column's type.
 bool IsMissingSample(const QString &text)
 {
-    return text.isEmpty() || text.compare(u"N/A", Qt::CaseInsensitive) == 0;
+    return text.isEmpty() || text.compare(u"N/A", Qt::CaseInsensitive) == 0 ||
+           text.compare(u"null", Qt::CaseInsensitive) == 0 || text.compare(u"(null)", Qt::CaseInsensitive) == 0;
 }
 
 QLocale WithoutGroupSeparators(QLocale locale)
@@ -230,7 +233,7 @@ TFieldType TTableStruct::InferFieldType(const TSampleRows &rows, int column)
     if (!format.isEmpty())
         return format.contains(u"ff", Qt::CaseInsensitive) ? ftTimeStamp : ftDateTime;
 
-    // An empty or "N/A" sample says nothing; a column of only those stays text.
+    // A missing sample says nothing; a column of only those stays text.
     bool anyValue = false;
     bool allIntegers = true;
     bool allFloats = true;

@@ -236,7 +236,7 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
                                                     "column ORDERNO NUMBER\n"
                                                     "column SHIPPED DATE\n"
                                                     "column CREATED TIMESTAMP\n"
-                                                    "column AMOUNT VARCHAR2(255)\n"
+                                                    "column AMOUNT NUMBER\n"
                                                     "column NAME VARCHAR2(255)\n");
     TestSupport::WriteFile(FDir.Path("oci.log"), QByteArray());
     const QString log =
@@ -252,7 +252,7 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.filter("sql=create").join('\n'),
               Prepare(R"(create table "HR"."ORDERS" (  "ORDERNO" number,  "SHIPPED" date,  "CREATED" timestamp,  )"
-                      R"("AMOUNT" varchar2(255),  "NAME" varchar2(255)  ))"));
+                      R"("AMOUNT" number,  "NAME" varchar2(255)  ))"));
     // The dates go through the formats detected from the sample; the
     // offsets are read, then the local times kept in the DATE column.
     EXPECT_EQ(calls.filter(QRegularExpression("sql=insert|OCIStmtExecute iters=1 mode=0")),

@@ -152,6 +152,8 @@ TEST(TableStructTest, InfersFieldTypesFromSamples)
         {"integers", {"1", "2", "3"}, ftInteger},
         {"a decimal makes float", {"1", "2", "3.5"}, ftFloat},
         {"missing values are skipped", {"7", "", "N/A"}, ftInteger},
+        {"null values are skipped", {"7", "null", "(null)"}, ftInteger},
+        {"a null after dates keeps them dates", {"2023-01-05", "null"}, ftDateTime},
         {"beyond 32 bits is float", {"1", "12345678901"}, ftFloat},
         {"a word makes text", {"1", "two"}, ftString},
         {"group separators are not numbers", {"1,234.5", "2"}, ftString},
@@ -231,7 +233,7 @@ TEST(TableStructTest, ReadSourceSampleForToFileFindsDatesAndNumbers)
     table.DateFormats.SetValue(QStringLiteral("old"), QStringLiteral("YYYY"));
     table.NumberFields.Append(QStringLiteral("old"));
     table.ReadSourceSampleForToFile(RowsOfColumns({
-        {u"1"_s, u"2"_s, u"N/A"_s},
+        {u"1"_s, u"2"_s, u"null"_s},
         {u"2023-01-05"_s, u""_s, u"2023-01-06"_s},
         {u"1.5"_s, u"-2e3"_s, u""_s},
         {u"Ann"_s, u"3"_s, u"4"_s},
