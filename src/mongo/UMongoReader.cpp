@@ -197,12 +197,46 @@ void TMongoReader::Open()
             FTotalRows = limit > 0 && limit < returned ? limit : returned;
     }
     DiscoverColumns();
+    StartWatchingFields();
     SetRecNo(1);
+}
+
+void TMongoReader::StartWatchingFields()
+{
+    FWatchFields = true;
+    FReportedFields.clear();
+    for (int i = 1; i < FBuffered; ++i)
+        ReportFieldsOutsideColumns(FDocuments[size_t(i)], 0, i + 1);
+    FKnownSlots = FDocuments.front()->SlotCount();
+}
+
+void TMongoReader::ReportFieldsOutsideColumns(const IBSONDocumentPtr &document, int32_t fromSlot, int row)
+{
+    const int32_t slotCount = document->SlotCount();
+    for (int32_t i = fromSlot; i < slotCount; ++i) {
+        const QString key = document->SlotKey(i);
+        if (FColumns.contains(key) || FReportedFields.contains(key))
+            continue;
+        // A slot the current load did not set, or a null value: nothing is lost.
+        const TVariant value = document->Get_Item(key);
+        if (value.IsNull() || value.IsEmpty() ||
+            (!IncludeId && key.compare(QLatin1String("_id"), Qt::CaseInsensitive) == 0))
+            continue;
+        FReportedFields.insert(key);
+        const QString text = QStringLiteral("Field \"%1\" of the document at row %2 is not among the columns, which "
+                                            "the first document gave; its values are not copied.")
+                                 .arg(key)
+                                 .arg(row);
+        // The run's log on the command line, and the application's log.
+        GetLogger(QStringLiteral("cmdline")).Log(LogLevel::Warn, text);
+        GetLogger().Log(LogLevel::Warn, text);
+    }
 }
 
 void TMongoReader::OpenFirst(int n)
 {
     FLastOpenFirst = true;
+    FWatchFields = false; // a sample copies nothing
     FLastBatchSize = n;
     // A batch size of 0 leaves the first reply's size to the server; read
     // ahead as far as a server's default first batch goes.
@@ -246,6 +280,12 @@ bool TMongoReader::Next()
         FCurrent = 0;
         FHasRow = FCursor && FCursor->Next(FDocuments.front());
         FBuffered = FHasRow ? 1 : 0;
+        // A key new to the reloaded document takes a new slot: the only
+        // time a field can be one the columns lack.
+        if (FHasRow && FWatchFields && FDocuments.front()->SlotCount() > FKnownSlots) {
+            ReportFieldsOutsideColumns(FDocuments.front(), FKnownSlots, RecNo() + 1);
+            FKnownSlots = FDocuments.front()->SlotCount();
+        }
     }
     SetRecNo(RecNo() + 1);
     return FHasRow;

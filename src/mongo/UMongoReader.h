@@ -4,6 +4,7 @@
 #include "UMongoConvertObjectFactory.h"
 #include "bsonDoc.h"
 
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -73,6 +74,10 @@ private:
     // documents of the first reply; returns how many there were.
     int StartQuery(int batchSize, int lookAhead);
     void DiscoverColumns();
+    // A full run logs, once per name, every field of a document that is not
+    // among the columns: its values are not copied, and the log says so.
+    void StartWatchingFields();
+    void ReportFieldsOutsideColumns(const IBSONDocumentPtr &document, int32_t fromSlot, int row);
     // The ".limit(" argument of the query text; 0 without one.
     int QueryLimit() const;
     const IBSONDocumentPtr &CurrentDocument() const { return FDocuments[size_t(FCurrent)]; }
@@ -93,4 +98,7 @@ private:
     std::vector<QString> FValues;  // the current row's texts, one per column
     bool FHasRow = false;
     QChar FDecimalSeparator;
+    bool FWatchFields = false;
+    int32_t FKnownSlots = 0;       // key slots of FDocuments.front() already looked at
+    QSet<QString> FReportedFields;  // fields outside the columns, logged once each
 };

@@ -39,6 +39,11 @@ public:
     virtual TVariant ToPairArray() = 0;
     // Releases the values but keeps keys, slots and embedded documents.
     virtual void ClearValues() = 0;
+    // Every key slot the document has had since it was created, set by the
+    // current load or not, in the order the keys first came; a key new to
+    // the document is appended.
+    virtual int32_t SlotCount() const = 0;
+    virtual QString SlotKey(int32_t index) const = 0;
 
     // Reads one document at the stream's position and leaves the position
     // after it; EBSONException on malformed input.
@@ -63,6 +68,8 @@ public:
     void Set_Item(const QString &key, const TVariant &value) override;
     TVariant ToPairArray() override;
     void ClearValues() override;
+    int32_t SlotCount() const override { return int32_t(FElements.size()); }
+    QString SlotKey(int32_t index) const override { return FElements.at(size_t(index)).Key; }
     void Load(TMemoryStream &stream) override;
     void Save(TMemoryStream &stream, bool clearDirty) override;
     bool IsDirty() const override { return FDirty; }

@@ -4,6 +4,8 @@
 
 #include "MongoSourceFixture.h"
 #include "UConvertError.h"
+#include "ULog.h"
+#include "UMemoryLogAppender.h"
 #include "UMongoConnection.h"
 #include "UMongoReader.h"
 #include "bsonUtils.h"
@@ -153,6 +155,43 @@ TEST_F(MongoReaderTest, ColumnOrderFollowsTheJsonReaderNotTheDocument)
         EXPECT_EQ(Columns().join(u','), QString::fromLatin1(c.Columns)) << c.Collection << " " << c.IncludeId;
         FReader.Close();
     }
+}
+
+// Columns come from the first document; a field only later documents have
+// is not copied, and a full run says so in the log, once per field.
+TEST_F(MongoReaderTest, AFullRunLogsFieldsTheColumnsLack)
+{
+    TMemoryLogAppender log;
+    log.SetMinLevel(LogLevel::Warn);
+    GetLogger().AddAppender(&log);
+    const auto warnings = [&](const QString &kind, const QString &text, bool sample) {
+        log.Clear();
+        Configure(kind, text);
+        if (sample)
+            FReader.OpenFirst(10);
+        else
+            FReader.Open();
+        while (FReader.HasNext())
+            FReader.Next();
+        FReader.Close();
+        QStringList lines = log.GetText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (QString &line : lines)
+            line = line.mid(line.indexOf(QStringLiteral("[warn]\t")) + 7);
+        return lines;
+    };
+    const auto warning = [](const char *field, int row) {
+        return QStringLiteral("Field \"%1\" of the document at row %2 is not among the columns, which the first "
+                              "document gave; its values are not copied.")
+            .arg(QLatin1String(field))
+            .arg(row);
+    };
+    // Read row by row (a collection), from the first reply (a query), and
+    // sampled (nothing copied, nothing said). "nothing" is null throughout.
+    EXPECT_EQ(warnings("Table", "people.find()", false), QStringList{warning("extra", 11)});
+    EXPECT_EQ(warnings("Query", "db.people.find({age: {$gte: 5}})", false), QStringList{warning("extra", 6)});
+    EXPECT_EQ(warnings("Table", "bA.find()", false), QStringList{warning("c", 2)});
+    EXPECT_EQ(warnings("Table", "bA.find()", true), QStringList());
+    GetLogger().RemoveAppender(&log);
 }
 
 TEST_F(MongoReaderTest, ReadsEveryDocumentOfALargeCollectionWithExactTexts)
