@@ -13,8 +13,11 @@
 #include "USourceSetOptions.h"
 #include "UStringListUtil.h"
 #include "UTableCreateHelper.h"
+#include "UDBTableStruct.h"
 #include "UTableDestOptions.h"
 #include "UTableStruct.h"
+#include "ULog.h"
+#include "UTableCreator.h"
 
 TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions() = default;
 
@@ -89,6 +92,54 @@ QString TTableItemMapDestColumnOptions::ResolveDestName(const QString &proposedN
     return created;
 }
 
+void TTableItemMapDestColumnOptions::MapFieldsByName(const QString &sourceItemName, TSourceOptions &source,
+                                                     TTableDestOptions &table)
+{
+    const QStringList columns = table.TableStruct().AllFieldNames.Names();
+    if (source.OriginColumns.isEmpty() || columns.isEmpty())
+        return;
+    // A field matches the column of its own name, or of the name a created
+    // table would give it ("Order Date" → order_date), without regard to case.
+    std::unique_ptr<TTableCreator> namer = DBObjectFactory() ? DBObjectFactory()->CreateTableCreator() : nullptr;
+    const auto columnFor = [&](const QString &field) {
+        for (const QString &candidate : {field, namer ? namer->NormalizeFieldName(field) : field})
+            for (const QString &column : columns)
+                if (column.compare(candidate, Qt::CaseInsensitive) == 0)
+                    return column;
+        return QString();
+    };
+    const QString tableName = table.TableOptions.TableName;
+    source.ClearSelection();
+    table.ClearFields();
+    QStringList taken;
+    QStringList unmatched;
+    for (int k = 0; k < source.OriginColumns.size(); ++k) {
+        const QString &field = source.OriginColumns[k];
+        const QString column = columnFor(field);
+        if (column.isEmpty() || taken.contains(column)) {
+            unmatched << field;
+            continue;
+        }
+        taken << column;
+        source.SelectColumn(k, field);
+        TDestItemInfo info;
+        info.FieldName = column;
+        info.Format = QStringLiteral("auto detect");
+        table.AddField(info);
+    }
+    if (taken.isEmpty())
+        throw Exception(QStringLiteral("No field of %1 has a column of the same name in table %2; give the item a "
+                                       "field map.")
+                            .arg(sourceItemName, tableName));
+    for (const QString &field : unmatched) {
+        const QString text = QStringLiteral("Field \"%1\" of %2 has no column of the same name in table %3; its "
+                                            "values are not copied.")
+                                 .arg(field, sourceItemName, tableName);
+        GetLogger(QStringLiteral("cmdline")).Log(LogLevel::Warn, text);
+        GetLogger().Log(LogLevel::Warn, text);
+    }
+}
+
 void TTableItemMapDestColumnOptions::ApplyItemFieldMap(const QString &sourceItemName)
 {
     if (!SourceSet() || !DestSet())
@@ -106,6 +157,8 @@ void TTableItemMapDestColumnOptions::ApplyItemFieldMap(const QString &sourceItem
         const QString text = StringListUtil::ValueOf(FFieldMaps, sourceItemName);
         if (!text.isEmpty())
             translator.ApplyFieldMapText(text);
+        else if (table)
+            MapFieldsByName(sourceItemName, source, *table);
     }
     // The destination was loaded before its fields were known: without this
     // the writer would bind dates with no format to convert them by.

@@ -6,6 +6,8 @@
 #include <memory>
 
 class TCreateDestTableCommand;
+class TSourceOptions;
+class TTableDestOptions;
 
 // The table column of a many-to-many item map: which collection goes into
 // which table, each item's field map, and the creation of tables that do
@@ -34,6 +36,10 @@ public:
     const QStringList &FieldMaps() const { return FFieldMaps; }
 
 private:
+    // An existing table without a stored field map: each source field goes
+    // to the table column of the same name, never by position.
+    void MapFieldsByName(const QString &sourceItemName, TSourceOptions &source, TTableDestOptions &table);
+
     QStringList FFieldMaps;  // item = field-map text
     std::unique_ptr<TCreateDestTableCommand> FCreateCommand;
     bool FCreated = false;

@@ -296,3 +296,31 @@ TEST_F(LoadTypeMatrix, CollectionsToTablesCreateThenReplaceThenStructOnly)
     EXPECT_EQ(PgValue("select count(*) from qm_matrix_struct.orders_2025"), "0") << log.toStdString();
     EXPECT_TRUE(log.contains("Total Convert Records: 0")) << log.toStdString();
 }
+
+
+// Collections to existing tables without stored field maps: each field goes
+// to the column of its name whatever the column order; a table that shares
+// no name with the collection takes nothing and the item says why.
+TEST_F(LoadTypeMatrix, ExistingTablesWithoutFieldMapsTakeFieldsByName)
+{
+    PgValue("drop schema if exists qm_byname cascade");
+    PgValue("create schema qm_byname");
+    PgValue("create table qm_byname.orders (note text, created timestamp, remark text, orderno integer, amount text)");
+    PgValue("create table qm_byname.orders_2025 (a integer, b text)");
+    const QString log = RunSession(*dir, "byname.ula",
+                                   SourceSection(server->Port) + PgTargetSection() +
+                                       "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\n"
+                                       "SourceType=MongoCollectionSet\r\nDestType=TableSet\r\n"
+                                       "SelectedItems=orders,orders_2025\r\nCollections=orders,orders_2025\r\n"
+                                       "TableMaps=-1;orders;orders|-1;orders_2025;orders_2025\r\n"
+                                       "DestSchema=qm_byname\r\nLoadType=Append\r\nErrorsToAllow=100\r\n");
+    EXPECT_EQ(PgRows("select orderno, note, created from qm_byname.orders order by orderno"),
+              PymongoRows(server->Port, "orders", {"orderNo:int", "note:text", "created:datetime"}))
+        << log.toStdString();
+    EXPECT_EQ(PgValue("select amount from qm_byname.orders where orderno = 7"), "twelve");
+    EXPECT_EQ(PgValue("select count(*) from qm_byname.orders where remark is not null"), "0");
+    EXPECT_EQ(PgValue("select count(*) from qm_byname.orders_2025"), "0");
+    EXPECT_TRUE(log.contains("No field of orders_2025 has a column of the same name in table orders_2025; give the "
+                             "item a field map."))
+        << log.toStdString();
+}
