@@ -65,6 +65,12 @@ QString LogLevelText(LogLevel level)
 
 TLogger &GetLogger(const QString &name) { return Registry().Get(name.isEmpty() ? QStringLiteral("Global") : name); }
 
+void LogRunWarning(const QString &text)
+{
+    GetLogger(QStringLiteral("cmdline")).Log(LogLevel::Warn, text);
+    GetLogger().Log(LogLevel::Warn, text);
+}
+
 TMemoryLogAppender &DiagnosticMemoryLog() { return Registry().diagnostic; }
 
 QString LogTimestamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")); }

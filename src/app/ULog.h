@@ -13,6 +13,11 @@ class TMemoryLogAppender;
 // first use to process end.
 TLogger &GetLogger(const QString &name = QStringLiteral("Global"));
 
+// A warning about the data of a run (something not copied, say): on the
+// "cmdline" logger, which writes the run's log file on the command line,
+// and on Global, the application's log.
+void LogRunWarning(const QString &text);
+
 // The diagnostic memory log of the Global logger (524,288 characters).
 TMemoryLogAppender &DiagnosticMemoryLog();
 

@@ -223,13 +223,10 @@ void TMongoReader::ReportFieldsOutsideColumns(const IBSONDocumentPtr &document, 
             (!IncludeId && key.compare(QLatin1String("_id"), Qt::CaseInsensitive) == 0))
             continue;
         FReportedFields.insert(key);
-        const QString text = QStringLiteral("Field \"%1\" of the document at row %2 is not among the columns, which "
-                                            "the first document gave; its values are not copied.")
-                                 .arg(key)
-                                 .arg(row);
-        // The run's log on the command line, and the application's log.
-        GetLogger(QStringLiteral("cmdline")).Log(LogLevel::Warn, text);
-        GetLogger().Log(LogLevel::Warn, text);
+        LogRunWarning(QStringLiteral("Field \"%1\" of the document at row %2 is not among the columns, which the "
+                                     "first document gave; its values are not copied.")
+                          .arg(key)
+                          .arg(row));
     }
 }
 

@@ -131,13 +131,10 @@ void TTableItemMapDestColumnOptions::MapFieldsByName(const QString &sourceItemNa
         throw Exception(QStringLiteral("No field of %1 has a column of the same name in table %2; give the item a "
                                        "field map.")
                             .arg(sourceItemName, tableName));
-    for (const QString &field : unmatched) {
-        const QString text = QStringLiteral("Field \"%1\" of %2 has no column of the same name in table %3; its "
-                                            "values are not copied.")
-                                 .arg(field, sourceItemName, tableName);
-        GetLogger(QStringLiteral("cmdline")).Log(LogLevel::Warn, text);
-        GetLogger().Log(LogLevel::Warn, text);
-    }
+    for (const QString &field : unmatched)
+        LogRunWarning(QStringLiteral("Field \"%1\" of %2 has no column of the same name in table %3; its values are "
+                                     "not copied.")
+                          .arg(field, sourceItemName, tableName));
 }
 
 void TTableItemMapDestColumnOptions::ApplyItemFieldMap(const QString &sourceItemName)

@@ -305,7 +305,7 @@ TEST_F(LoadTypeMatrix, ExistingTablesWithoutFieldMapsTakeFieldsByName)
 {
     PgValue("drop schema if exists qm_byname cascade");
     PgValue("create schema qm_byname");
-    PgValue("create table qm_byname.orders (note text, created timestamp, remark text, orderno integer, amount text)");
+    PgValue("create table qm_byname.orders (note text, remark text, orderno integer, amount text)");
     PgValue("create table qm_byname.orders_2025 (a integer, b text)");
     const QString log = RunSession(*dir, "byname.ula",
                                    SourceSection(server->Port) + PgTargetSection() +
@@ -314,8 +314,11 @@ TEST_F(LoadTypeMatrix, ExistingTablesWithoutFieldMapsTakeFieldsByName)
                                        "SelectedItems=orders,orders_2025\r\nCollections=orders,orders_2025\r\n"
                                        "TableMaps=-1;orders;orders|-1;orders_2025;orders_2025\r\n"
                                        "DestSchema=qm_byname\r\nLoadType=Append\r\nErrorsToAllow=100\r\n");
-    EXPECT_EQ(PgRows("select orderno, note, created from qm_byname.orders order by orderno"),
-              PymongoRows(server->Port, "orders", {"orderNo:int", "note:text", "created:datetime"}))
+    EXPECT_EQ(PgRows("select orderno, note from qm_byname.orders order by orderno"),
+              PymongoRows(server->Port, "orders", {"orderNo:int", "note:text"}))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("[warn]\tField \"created\" of orders has no column of the same name in table orders; its "
+                             "values are not copied."))
         << log.toStdString();
     EXPECT_EQ(PgValue("select amount from qm_byname.orders where orderno = 7"), "twelve");
     EXPECT_EQ(PgValue("select count(*) from qm_byname.orders where remark is not null"), "0");
