@@ -1,19 +1,19 @@
 // The row loop over an in-memory source of 1,000,000 rows x 10 columns and a
 // sink that drops every value: the cost the engine adds to each row.
 
-#include "U1ItemDestSetOptions.h"
-#include "U1ItemSourceSetOptions.h"
-#include "U1To1ItemMapOptions.h"
-#include "UConvertSession.h"
-#include "UConvertSessionExecutor.h"
-#include "UConvertStatus.h"
-#include "UConvertTypeOptions.h"
-#include "UDataReader.h"
-#include "UDataWriter.h"
-#include "UDestOptions.h"
-#include "UGridDataConverter.h"
-#include "ULogConvertOutputer.h"
-#include "USourceOptions.h"
+#include "session/U1ItemDestSetOptions.h"
+#include "session/U1ItemSourceSetOptions.h"
+#include "session/U1To1ItemMapOptions.h"
+#include "session/UConvertSession.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "engine/UConvertStatus.h"
+#include "session/UConvertTypeOptions.h"
+#include "engine/UDataReader.h"
+#include "engine/UDataWriter.h"
+#include "session/UDestOptions.h"
+#include "engine/UGridDataConverter.h"
+#include "engine/ULogConvertOutputer.h"
+#include "session/USourceOptions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // system has it (Debian's libbson-dev; loaded at run time so the build does
 // not depend on it).
 
-#include "UMemoryStream.h"
-#include "bsonDoc.h"
-#include "bsonUtils.h"
+#include "mongo/UMemoryStream.h"
+#include "mongo/bsonDoc.h"
+#include "mongo/bsonUtils.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

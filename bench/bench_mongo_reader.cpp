@@ -13,14 +13,14 @@
 //
 // Peak resident memory (VmHWM) is reported as a counter in MiB.
 
-#include "UMemoryStream.h"
-#include "UMongoConnection.h"
-#include "UMongoReader.h"
-#include "UMongoUtil.h"
-#include "bsonDoc.h"
-#include "bsonUtils.h"
-#include "mongoWire.h"
-#include "simpleSock.h"
+#include "mongo/UMemoryStream.h"
+#include "mongo/UMongoConnection.h"
+#include "mongo/UMongoReader.h"
+#include "mongo/UMongoUtil.h"
+#include "mongo/bsonDoc.h"
+#include "mongo/bsonUtils.h"
+#include "mongo/mongoWire.h"
+#include "mongo/simpleSock.h"
 
 #include <QtEndian>
 #include <atomic>
@@ -394,7 +394,7 @@ void BM_MongoReaderLoopback(benchmark::State &state)
     connection.Connect();
     TMongoReader reader;
     reader.SetConnection(&connection);
-    reader.SourceKind = QStringLiteral("Table");
+    reader.SourceKind = TMongoSourceKind::Collection;
     reader.QueryText = QStringLiteral("orders.find()");
     int64_t rows = 0, chars = 0;
     for (auto _ : state) {

@@ -1,8 +1,8 @@
 // Throughput of the per-value parsers: every date and number value of every
 // row goes through one of these, so values/second is what a run feels.
-#include "UDateFormatDetector.h"
-#include "UNumberFormatParser.h"
-#include "UOracleDateFormatParser.h"
+#include "parsing/UDateFormatDetector.h"
+#include "parsing/UNumberFormatParser.h"
+#include "parsing/UOracleDateFormatParser.h"
 
 #include <QLocale>
 #include <QStringList>

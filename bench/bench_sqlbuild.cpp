@@ -1,8 +1,8 @@
 // Throughput of the SQL-file writer's per-row work: every value of every row
 // becomes a literal and every row one statement, so rows/second is what a
 // script run feels.
-#include "USqlCreator.h"
-#include "UTableStruct.h"
+#include "targetdb/USqlCreator.h"
+#include "targetdb/UTableStruct.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 # Starts and stops the throwaway peers the integration tests talk to.
 # Sourced by scripts/test and scripts/demo. Each peer exports the settings
-# the tests read (QM_MONGO_PORT, QM_PG_*, QM_SSH_*); a test whose peer is
-# absent skips itself.
+# the tests read (QM_MONGO_PORT, QM_PG_*, QM_SSH_*). A peer that cannot start
+# fails its start function: scripts/test then stops rather than run tests
+# that would skip themselves.
 
 # A folder made here goes with stop_peers; one given in QM_PEER_DIR stays.
 QM_PEER_DIR_MADE=
@@ -20,7 +21,7 @@ wait_for_file() {
 
 start_mongo_peer() {
   local server=tools/mongoserver/mongoserver.py
-  [ -f "$server" ] || return 0
+  [ -f "$server" ] || { echo "peers: $server is missing" >&2; return 1; }
   local version=${1:-3.0} name=${2:-MONGO}
   local portfile="$QM_PEER_DIR/mongo-$name.port"
   /usr/bin/python3 "$server" --port 0 --port-file "$portfile" --version "$version" \
@@ -41,7 +42,7 @@ start_mongo_peer() {
 start_postgres_peer() {
   local bindir
   bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
-  [ -n "$bindir" ] || return 0
+  [ -n "$bindir" ] || { echo "peers: no PostgreSQL server installed" >&2; return 1; }
   local data="$QM_PEER_DIR/pgdata" port
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   mkdir -p "$data"
@@ -67,10 +68,10 @@ start_postgres_peer() {
 # a local test account with a password, and two loopback ports. The second
 # port refuses password logins, for the test of a server that offers none.
 # Needs root (sshd checks passwords against the shadow file and switches to
-# the account); without it, or without sshd, the SSH tests skip themselves.
+# the account).
 start_sshd_peer() {
-  [ -x /usr/sbin/sshd ] && command -v ssh-keygen >/dev/null || return 0
-  [ "$(id -u)" -eq 0 ] || return 0
+  [ -x /usr/sbin/sshd ] && command -v ssh-keygen >/dev/null || { echo "peers: sshd is not installed" >&2; return 1; }
+  [ "$(id -u)" -eq 0 ] || { echo "peers: the test sshd needs root" >&2; return 1; }
   local dir="$QM_PEER_DIR/sshd" user=qmssh password=qm-ssh-secret port keyonly_port
   mkdir -p "$dir" /run/sshd
   chmod 700 "$dir"

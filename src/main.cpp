@@ -1,5 +1,5 @@
-#include "UMainForm.h"
-#include "UQuillmere.h"
+#include "ui/UMainForm.h"
+#include "app/UQuillmere.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "UApp.h"
+#include "app/UApp.h"
 
-#include "UAppPaths.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UMemoryLogAppender.h"
+#include "platform/UAppPaths.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "platform/UMemoryLogAppender.h"
 
 #include <QLocale>
 #include <QSysInfo>
@@ -48,17 +48,17 @@ void TApp::Run()
         }
         return;
     }
-    FGUIMode = true;
+    SetGUIMode(true);
     StartLogging(FAppName);
     try {
         RunGUI();
     } catch (...) {
         StopLogging();
-        FGUIMode = false;
+        SetGUIMode(false);
         throw;
     }
     StopLogging();
-    FGUIMode = false;
+    SetGUIMode(false);
 }
 
 QString TApp::GetSystemInfo() const
@@ -80,8 +80,7 @@ void TApp::HandleException(const std::exception &e)
 
 void TApp::ShowError(const QString &message)
 {
-    if (FGUIMode)
+    if (IsGUIMode())
         ShowErrorReport(message);
 }
 
-bool IsGUIMode() { return TApp::HasInstance() && TApp::Instance().GUIMode(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/URunMode.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -31,7 +33,7 @@ public:
     // The error-report dialog, shown only in window mode.
     void ShowError(const QString &message);
 
-    bool GUIMode() const { return FGUIMode; }
+    bool GUIMode() const { return IsGUIMode(); }
     const QString &AppName() const { return FAppName; }
     const QStringList &Arguments() const { return FArguments; }
 
@@ -42,10 +44,7 @@ protected:
     static void RegisterInstance(TApp *app);
 
 private:
-    bool FGUIMode = false;
     QString FAppName;
     QStringList FArguments;
 };
 
-// True when an application object exists and its window run has begun.
-bool IsGUIMode();

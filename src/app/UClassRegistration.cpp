@@ -1,7 +1,7 @@
-#include "UClassRegistration.h"
+#include "app/UClassRegistration.h"
 
-#include "UMongoRegistration.h"
-#include "UTargetDBRegistration.h"
+#include "mongo/UMongoRegistration.h"
+#include "targetdb/UTargetDBRegistration.h"
 
 void RegisterCreatableClasses()
 {

@@ -1,9 +1,9 @@
-#include "UCmdLineProcessor.h"
+#include "app/UCmdLineProcessor.h"
 
-#include "UExceptions.h"
-#include "UFileLogAppender.h"
-#include "ULog.h"
-#include "UStringListUtil.h"
+#include "platform/UExceptions.h"
+#include "platform/UFileLogAppender.h"
+#include "platform/ULog.h"
+#include "platform/UStringListUtil.h"
 
 #include <QFile>
 #include <cstdio>
@@ -38,6 +38,10 @@ bool TCmdLineProcessor::ParseParams()
     FParams = FArguments;
     FLogFile = ParamValue(QStringLiteral("logfile"));
 
+    // Parsing again replaces the appender: the logger must let go of the old
+    // one before it is freed.
+    if (FAppender)
+        FLogger->RemoveAppender(FAppender.get());
     FAppender = std::make_unique<TFileLogAppender>(FLogFile);
     FAppender->SetInfoLevel();
     if (!FLogFile.isEmpty()) {

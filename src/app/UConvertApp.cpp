@@ -1,13 +1,7 @@
-#include "UConvertApp.h"
+#include "app/UConvertApp.h"
 
-#include "UExceptions.h"
-#include "USessionObjectFactory.h"
-
-namespace {
-bool gUseFixedDateTimeText = false;
-}
-
-bool UseFixedDateTimeTextFlag() { return gUseFixedDateTimeText; }
+#include "platform/UExceptions.h"
+#include "app/USessionObjectFactory.h"
 
 TConvertApp::~TConvertApp() = default;
 
@@ -24,7 +18,6 @@ void TConvertApp::Initialize()
     FSessionFactory = CreateSessionObjectFactory();
     CreateObjectFactories();
     SetSessionObjectFactory(FSessionFactory.get());
-    gUseFixedDateTimeText = UseFixedDateTimeText();
 }
 
 void TConvertApp::Finalize()

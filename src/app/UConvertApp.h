@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UApp.h"
+#include "app/UApp.h"
 
 #include <memory>
 
@@ -16,7 +16,6 @@ public:
 
     static TConvertApp &Instance();  // raises "TConvertApp not create."
 
-    virtual bool UseFixedDateTimeText() const { return false; }
     virtual TLogonOption *GetSourceLogonOption() const = 0;
     virtual TLogonOption *GetTargetLogonOption() const = 0;
 
@@ -38,6 +37,3 @@ protected:
 private:
     std::unique_ptr<TSessionObjectFactory> FSessionFactory;
 };
-
-// Copy of UseFixedDateTimeText taken when the application object is made.
-bool UseFixedDateTimeTextFlag();

@@ -1,9 +1,9 @@
-#include "UConvertSessionCmdHandler.h"
+#include "app/UConvertSessionCmdHandler.h"
 
-#include "UOutputer.h"
-#include "USessionExecutor.h"
-#include "USessionObjectFactory.h"
-#include "UTaskSession.h"
+#include "engine/UOutputer.h"
+#include "engine/USessionExecutor.h"
+#include "app/USessionObjectFactory.h"
+#include "session/UTaskSession.h"
 
 void TConvertSessionCmdHandler::Execute(const QString &sessionFile, const QString &logFile)
 {

@@ -1,25 +1,25 @@
-#include "UConvertSessionObjectFactory.h"
+#include "app/UConvertSessionObjectFactory.h"
 
-#include "U1ItemDestSetOptions.h"
-#include "U1ItemSourceSetOptions.h"
-#include "U1To1ItemMapOptions.h"
-#include "UConvertSession.h"
-#include "UConvertSessionExecutor.h"
-#include "UConvertTypeOptions.h"
-#include "UDestOptions.h"
-#include "UDestSetContainOptions.h"
-#include "UExceptions.h"
-#include "UItemMapDestColumnOptions.h"
-#include "UItemMapSourceColumnOptions.h"
-#include "ULogConvertOutputer.h"
-#include "UNItemDestSetOptions.h"
-#include "UNItemSourceSetOptions.h"
-#include "UNTo1ItemMapOptions.h"
-#include "UNToNItemMapOptions.h"
-#include "URttiUtil.h"
-#include "USourceOptions.h"
-#include "USourceSetChoiceOptions.h"
-#include "UStringListUtil.h"
+#include "session/U1ItemDestSetOptions.h"
+#include "session/U1ItemSourceSetOptions.h"
+#include "session/U1To1ItemMapOptions.h"
+#include "session/UConvertSession.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestOptions.h"
+#include "session/UDestSetContainOptions.h"
+#include "platform/UExceptions.h"
+#include "session/UItemMapDestColumnOptions.h"
+#include "session/UItemMapSourceColumnOptions.h"
+#include "engine/ULogConvertOutputer.h"
+#include "session/UNItemDestSetOptions.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "session/UNTo1ItemMapOptions.h"
+#include "session/UNToNItemMapOptions.h"
+#include "platform/URttiUtil.h"
+#include "session/USourceOptions.h"
+#include "session/USourceSetChoiceOptions.h"
+#include "platform/UStringListUtil.h"
 
 #include <QFileInfo>
 
@@ -216,15 +216,6 @@ bool TConvertSessionObjectFactory::IsFileType(const QString &type)
                                           QStringLiteral("Ini"),   QStringLiteral("Excel"), QStringLiteral("Xml"),
                                           QStringLiteral("Json"),  QStringLiteral("Rdf")};
     return fileTypes.contains(type);
-}
-
-QString TConvertSessionObjectFactory::ItemNoun(const QString &type)
-{
-    if (type == QLatin1String("TableSet"))
-        return QStringLiteral("tables");
-    if (type == QLatin1String("MongoCollectionSet"))
-        return QStringLiteral("collections");
-    return QStringLiteral("files");
 }
 
 QString TConvertSessionObjectFactory::StripSet(const QString &type)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "USessionObjectFactory.h"
-#include "USessionFileSetting.h"
+#include "app/USessionObjectFactory.h"
+#include "session/USessionFileSetting.h"
 
 #include <QHash>
 #include <QStringList>
@@ -49,8 +49,6 @@ public:
     // The convert type of an extension (with dot, any case); empty if none.
     QString GetConvertTypeByExt(const QString &ext) const;
     static bool IsFileType(const QString &type);
-    // "tables", "collections" or "files".
-    static QString ItemNoun(const QString &type);
     // The text before "Set".
     static QString StripSet(const QString &type);
 

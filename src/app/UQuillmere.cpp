@@ -1,8 +1,8 @@
-#include "UQuillmere.h"
+#include "app/UQuillmere.h"
 
-#include "UExceptions.h"
-#include "ULog.h"
-#include "USessionObjectFactory.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "app/USessionObjectFactory.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UVantorel.h"
+#include "app/UVantorel.h"
 
 // The product's application object.
 class TQuillmere : public TVantorel

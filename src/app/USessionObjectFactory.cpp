@@ -1,4 +1,4 @@
-#include "USessionObjectFactory.h"
+#include "app/USessionObjectFactory.h"
 
 namespace {
 TSessionObjectFactory *gSessionObjectFactory = nullptr;

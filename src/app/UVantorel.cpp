@@ -1,13 +1,14 @@
-#include "UVantorel.h"
+#include "app/UVantorel.h"
 
-#include "UClassRegistration.h"
-#include "UDBConvertObjectFactory.h"
-#include "UExceptions.h"
-#include "UMongoConvertObjectFactory.h"
-#include "UVantorelCmdLineProcessor.h"
-#include "UDBObjectFactory.h"
-#include "UMongoObjectFactory.h"
-#include "UVantorelSessionObjectFactory.h"
+#include "app/UClassRegistration.h"
+#include "targetdb/UDBConvertObjectFactory.h"
+#include "platform/UExceptions.h"
+#include "mongo/UMongoConvertObjectFactory.h"
+#include "app/UVantorelCmdLineProcessor.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "mongo/UMongoObjectFactory.h"
+#include "app/UVantorelSessionObjectFactory.h"
 
 namespace {
 TVantorel::TGuiRunner &GuiRunner()
@@ -34,21 +35,6 @@ TVantorel &TVantorel::Instance()
 
 void TVantorel::SetGuiRunner(TGuiRunner runner) { GuiRunner() = std::move(runner); }
 
-QString TVantorel::NormalizeDBKind(const QString &kind)
-{
-    if (kind == QLatin1String("My"))
-        return QStringLiteral("Mysql");
-    if (kind == QLatin1String("Ora"))
-        return QStringLiteral("Oracle");
-    if (kind == QLatin1String("PG"))
-        return QStringLiteral("Postgres");
-    if (kind == QLatin1String("Sql"))
-        return QStringLiteral("MsSql");
-    if (kind == QLatin1String("Mdb"))
-        return QStringLiteral("Access");
-    return kind;
-}
-
 std::unique_ptr<TSessionObjectFactory> TVantorel::CreateSessionObjectFactory()
 {
     RegisterCreatableClasses();
@@ -60,7 +46,7 @@ void TVantorel::CreateObjectFactories()
     // The target kind starts as "Oracle"; a session or the command line may
     // switch it before logging on. The connection object stays the same.
     FMongoFactory = std::make_unique<TMongoObjectFactory>();
-    FDBFactory = std::make_unique<TDBObjectFactory>(NormalizeDBKind(QStringLiteral("Ora")));
+    FDBFactory = std::make_unique<TDBObjectFactory>(DBKindName(TDBKind::Oracle));
     FMongoConvertFactory = std::make_unique<TMongoConvertObjectFactory>(&FMongoFactory->GetConnection());
     FDBConvertFactory = std::make_unique<TDBConvertObjectFactory>(&FDBFactory->GetConnection());
     SetMongoObjectFactory(FMongoFactory.get());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UConvertApp.h"
+#include "app/UConvertApp.h"
 
 #include <functional>
 #include <memory>
@@ -30,10 +30,6 @@ public:
     // message loop), so the core never links the window framework.
     using TGuiRunner = std::function<void()>;
     static void SetGuiRunner(TGuiRunner runner);
-
-    // "My" -> "Mysql", "Ora" -> "Oracle", "PG" -> "Postgres", "Sql" -> "MsSql",
-    // "Mdb" -> "Access"; anything else unchanged.
-    static QString NormalizeDBKind(const QString &kind);
 
     TMongoConvertObjectFactory *MongoConvertFactory() const { return FMongoConvertFactory.get(); }
     TDBConvertObjectFactory *DBConvertFactory() const { return FDBConvertFactory.get(); }

@@ -1,15 +1,15 @@
-#include "UVantorelCmdLineProcessor.h"
+#include "app/UVantorelCmdLineProcessor.h"
 
-#include "UConvertSessionCmdHandler.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UDBLogon.h"
-#include "UMongoLogon.h"
-#include "UMongoObjectFactory.h"
-#include "UDBObjectFactory.h"
-#include "UMyIniFile.h"
-#include "USessionObjectFactory.h"
-#include "UStringListUtil.h"
+#include "app/UConvertSessionCmdHandler.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "targetdb/UDBLogon.h"
+#include "mongo/UMongoLogon.h"
+#include "mongo/UMongoObjectFactory.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "session/UMyIniFile.h"
+#include "app/USessionObjectFactory.h"
+#include "platform/UStringListUtil.h"
 
 #include <QFileInfo>
 

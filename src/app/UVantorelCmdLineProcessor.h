@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UCmdLineProcessor.h"
+#include "app/UCmdLineProcessor.h"
 
 class TMongoObjectFactory;
 class TDBObjectFactory;

@@ -1,10 +1,10 @@
-#include "UVantorelSessionObjectFactory.h"
+#include "app/UVantorelSessionObjectFactory.h"
 
-#include "UConvertTypeOptions.h"
-#include "UItemMapDestColumnOptions.h"
-#include "UItemMapSourceColumnOptions.h"
-#include "URttiUtil.h"
-#include "USessionFileSetting.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UItemMapDestColumnOptions.h"
+#include "session/UItemMapSourceColumnOptions.h"
+#include "platform/URttiUtil.h"
+#include "session/USessionFileSetting.h"
 
 TVantorelSessionObjectFactory::TVantorelSessionObjectFactory() { FillTables(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UConvertSessionObjectFactory.h"
+#include "app/UConvertSessionObjectFactory.h"
 
 // The session object factory of the MongoDB-to-database products: the four
 // session kinds and the MongoDB source and table destination classes.

@@ -1,10 +1,10 @@
-#include "UBadFileCreator.h"
+#include "engine/UBadFileCreator.h"
 
-#include "UAppPaths.h"
-#include "UDataReader.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UTxtWriter.h"
+#include "platform/UAppPaths.h"
+#include "engine/UDataReader.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "engine/UTxtWriter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "UConvertOutputer.h"
+#include "engine/UConvertOutputer.h"
 
-#include "UConvertStatus.h"
+#include "engine/UConvertStatus.h"
 
 void TConvertOutputer::Attach()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UOutputer.h"
+#include "engine/UOutputer.h"
 
 class TConvertStatus;
 

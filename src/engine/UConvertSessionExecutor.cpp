@@ -1,17 +1,16 @@
-#include "UConvertSessionExecutor.h"
+#include "engine/UConvertSessionExecutor.h"
 
-#include "UApp.h"
-#include "UAppPaths.h"
-#include "UBatchOutputer.h"
-#include "UConvertOutputer.h"
-#include "UConvertSession.h"
-#include "UConvertSessionObjectFactory.h"
-#include "UConvertStatus.h"
-#include "UConvertTypeOptions.h"
-#include "UExceptions.h"
-#include "UGridDataConverter.h"
-#include "ULog.h"
-#include "USourceSetOptions.h"
+#include "platform/URunMode.h"
+#include "platform/UAppPaths.h"
+#include "engine/UBatchOutputer.h"
+#include "engine/UConvertOutputer.h"
+#include "session/UConvertSession.h"
+#include "engine/UConvertStatus.h"
+#include "session/UConvertTypeOptions.h"
+#include "platform/UExceptions.h"
+#include "engine/UGridDataConverter.h"
+#include "platform/ULog.h"
+#include "session/USourceSetOptions.h"
 
 #include <QFile>
 
@@ -109,7 +108,7 @@ void TConvertSessionExecutor::Output(const QString &text)
 void TConvertSessionExecutor::Convert()
 {
     TConvertSession &session = *FConvertSession;
-    const QString noun = TConvertSessionObjectFactory::ItemNoun(session.ConvertTypeOptions().SourceType);
+    const QString noun = TConvertTypeOptions::ItemNoun(session.ConvertTypeOptions().SourceType);
     FTotalRecords = 0;
     QStringList failed;
     QStringList succeeded;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USessionExecutor.h"
+#include "engine/USessionExecutor.h"
 
 #include <QString>
 #include <QStringList>

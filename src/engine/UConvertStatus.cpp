@@ -1,16 +1,8 @@
-#include "UConvertStatus.h"
+#include "engine/UConvertStatus.h"
 
-#include <QElapsedTimer>
+#include "platform/UClock.h"
 
-double TConvertStatus::Now()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
+double TConvertStatus::Now() { return TClock::Now(); }
 
 void TConvertStatus::Start()
 {

@@ -1,4 +1,4 @@
-#include "UDataReader.h"
+#include "engine/UDataReader.h"
 
 QString TDataReader::GetPositionText() const { return QStringLiteral(" Row ") + QString::number(RecNo()); }
 

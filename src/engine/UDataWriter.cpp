@@ -1,4 +1,4 @@
-#include "UDataWriter.h"
+#include "engine/UDataWriter.h"
 
 QString TDataWriter::GetDescription() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "URttiObject.h"
+#include "platform/URttiObject.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "UFileWriter.h"
+#include "engine/UFileWriter.h"
 
 #include <QDateTime>
 #include <QSet>

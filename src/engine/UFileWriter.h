@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDataWriter.h"
+#include "engine/UDataWriter.h"
 
 #include <QStringList>
 
@@ -13,7 +13,6 @@ public:
     QStringList GetFields() const override { return FFieldNames; }
     // "To File: " + the resolved file name.
     QString GetDesc() const override;
-    void InitBySourceTableStruct(TTableStruct *tableStruct) override { FSourceTableStruct = tableStruct; }
 
     void SetFields(const QStringList &names, const QStringList &typeNames);
     // True when the field's type is an integer or floating-point type.
@@ -33,5 +32,4 @@ private:
     QString FEncoding;
     QString FFileName;
     QString FResolvedFileName;
-    TTableStruct *FSourceTableStruct = nullptr;
 };

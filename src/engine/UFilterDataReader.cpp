@@ -1,4 +1,4 @@
-#include "UFilterDataReader.h"
+#include "engine/UFilterDataReader.h"
 
 QString TFilterDataReader::GetDescription() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDataReader.h"
+#include "engine/UDataReader.h"
 
 // A reader placed in front of another (not owned): forwards every operation,
 // so that subclasses change only what they filter. Reopen and OpenFirst keep

@@ -1,6 +1,6 @@
-#include "UFlatFileWriter.h"
+#include "engine/UFlatFileWriter.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <QDir>
 #include <QFileInfo>

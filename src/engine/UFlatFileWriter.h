@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UFileWriter.h"
+#include "engine/UFileWriter.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
-#include "UGUIProgressMonitor.h"
+#include "engine/UGUIProgressMonitor.h"
 
-#include "UConvertStatus.h"
-#include "UProgressDisplay.h"
+#include "engine/UConvertStatus.h"
+#include "engine/UProgressDisplay.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UProgressMonitor.h"
+#include "engine/UProgressMonitor.h"
 
 class TProgressDisplay;
 

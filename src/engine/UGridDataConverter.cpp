@@ -1,13 +1,13 @@
-#include "UGridDataConverter.h"
+#include "engine/UGridDataConverter.h"
 
-#include "UBadFileCreator.h"
-#include "UConvertItem.h"
-#include "UConvertStatus.h"
-#include "UDataReader.h"
-#include "UDataWriter.h"
-#include "UDestOptions.h"
-#include "UExceptions.h"
-#include "ULog.h"
+#include "engine/UBadFileCreator.h"
+#include "session/UConvertItem.h"
+#include "engine/UConvertStatus.h"
+#include "engine/UDataReader.h"
+#include "engine/UDataWriter.h"
+#include "session/UDestOptions.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
 
 namespace {
 void Step(const char *text) { GetLogger().Debug(QString::fromLatin1(text)); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIterativeConverter.h"
+#include "engine/UIterativeConverter.h"
 
 class TBadFileCreator;
 class TConvertItem;

@@ -1,8 +1,8 @@
-#include "UIterativeConverter.h"
+#include "engine/UIterativeConverter.h"
 
-#include "UConvertStatus.h"
-#include "UExceptions.h"
-#include "ULog.h"
+#include "engine/UConvertStatus.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ULogConvertOutputer.h"
+#include "engine/ULogConvertOutputer.h"
 
-#include "UConvertStatus.h"
-#include "UProgressMonitor.h"
+#include "engine/UConvertStatus.h"
+#include "engine/UProgressMonitor.h"
 
 void TLogConvertOutputer::DoError(TConvertStatus &status) { WriteLine(status.LastError); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UConvertOutputer.h"
+#include "engine/UConvertOutputer.h"
 
 // The command line's outputer: errors, stop reasons and each item's end line
 // go to the log file named by "logfile".

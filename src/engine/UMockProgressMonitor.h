@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UProgressMonitor.h"
+#include "engine/UProgressMonitor.h"
 
 // A monitor that shows nothing, for runs without a display.
 class TMockProgressMonitor : public TProgressMonitor

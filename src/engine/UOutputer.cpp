@@ -1,6 +1,6 @@
-#include "UOutputer.h"
+#include "engine/UOutputer.h"
 
-#include "ULog.h"
+#include "platform/ULog.h"
 
 void TOutputer::WriteLine(const QString &text)
 {

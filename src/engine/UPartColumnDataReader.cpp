@@ -1,4 +1,4 @@
-#include "UPartColumnDataReader.h"
+#include "engine/UPartColumnDataReader.h"
 
 namespace {
 const QString &EmptyText()
@@ -8,15 +8,9 @@ const QString &EmptyText()
 }
 } // namespace
 
-TPartColumnDataReader::TPartColumnDataReader(TDataReader *inner, const QStringList &columnMap)
-    : TFilterDataReader(inner)
+TPartColumnDataReader::TPartColumnDataReader(TDataReader *inner, const QList<int> &columnMap)
+    : TFilterDataReader(inner), FMap(columnMap.begin(), columnMap.end())
 {
-    FMap.reserve(columnMap.size());
-    for (const QString &entry : columnMap) {
-        bool ok = false;
-        const int column = entry.trimmed().toInt(&ok);
-        FMap.push_back(ok ? column : -1);
-    }
 }
 
 QString TPartColumnDataReader::ColumnName(int index) const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UFilterDataReader.h"
+#include "engine/UFilterDataReader.h"
 
-#include <QStringList>
+#include <QList>
 #include <vector>
 
 // Shows a chosen subset of the inner reader's columns, in destination order.
@@ -12,7 +12,7 @@
 class TPartColumnDataReader : public TFilterDataReader
 {
 public:
-    TPartColumnDataReader(TDataReader *inner, const QStringList &columnMap);
+    TPartColumnDataReader(TDataReader *inner, const QList<int> &columnMap);
 
     QString ClassName() const override { return QStringLiteral("TPartColumnDataReader"); }
 

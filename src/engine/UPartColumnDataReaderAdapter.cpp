@@ -1,11 +1,11 @@
-#include "UPartColumnDataReaderAdapter.h"
+#include "engine/UPartColumnDataReaderAdapter.h"
 
-#include "UPartColumnDataReader.h"
+#include "engine/UPartColumnDataReader.h"
 
 TPartColumnDataReaderAdapter::TPartColumnDataReaderAdapter() = default;
 TPartColumnDataReaderAdapter::~TPartColumnDataReaderAdapter() = default;
 
-TDataReader *TPartColumnDataReaderAdapter::GetReader(TDataReader *inner, const QStringList &columnMap)
+TDataReader *TPartColumnDataReaderAdapter::GetReader(TDataReader *inner, const QList<int> &columnMap)
 {
     FReader.reset();
     FReader = std::make_unique<TPartColumnDataReader>(inner, columnMap);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
 #include <memory>
 
 class TDataReader;
@@ -14,7 +14,7 @@ public:
     TPartColumnDataReaderAdapter();
     ~TPartColumnDataReaderAdapter();
 
-    TDataReader *GetReader(TDataReader *inner, const QStringList &columnMap);
+    TDataReader *GetReader(TDataReader *inner, const QList<int> &columnMap);
 
 private:
     std::unique_ptr<TPartColumnDataReader> FReader;

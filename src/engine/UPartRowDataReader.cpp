@@ -1,4 +1,4 @@
-#include "UPartRowDataReader.h"
+#include "engine/UPartRowDataReader.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UFilterDataReader.h"
+#include "engine/UFilterDataReader.h"
 
 // A window of at most `count` rows starting at the 1-based inner row `start`.
 // Rows are numbered from 1 inside the window. HasNext and Next are not

@@ -1,7 +1,7 @@
-#include "UProgressBatchOutputer.h"
+#include "engine/UProgressBatchOutputer.h"
 
-#include "UConvertStatus.h"
-#include "UGUIProgressMonitor.h"
+#include "engine/UConvertStatus.h"
+#include "engine/UGUIProgressMonitor.h"
 
 TProgressBatchOutputer::TProgressBatchOutputer(const QString &unitText)
     : FMonitor(std::make_unique<TGUIProgressMonitor>()), FUnitText(unitText)

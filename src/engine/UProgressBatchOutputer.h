@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UBatchOutputer.h"
+#include "engine/UBatchOutputer.h"
 
 #include <memory>
 

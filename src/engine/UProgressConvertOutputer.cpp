@@ -1,8 +1,8 @@
-#include "UProgressConvertOutputer.h"
+#include "engine/UProgressConvertOutputer.h"
 
-#include "UConvertStatus.h"
-#include "UGUIProgressMonitor.h"
-#include "UProgressDisplay.h"
+#include "engine/UConvertStatus.h"
+#include "engine/UGUIProgressMonitor.h"
+#include "engine/UProgressDisplay.h"
 
 TProgressConvertOutputer::TProgressConvertOutputer() : FMonitor(std::make_unique<TGUIProgressMonitor>()) {}
 

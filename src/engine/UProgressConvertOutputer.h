@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UConvertOutputer.h"
+#include "engine/UConvertOutputer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "UProgressMonitor.h"
+#include "engine/UProgressMonitor.h"
 
 #include <cmath>
 

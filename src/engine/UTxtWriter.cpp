@@ -1,4 +1,4 @@
-#include "UTxtWriter.h"
+#include "engine/UTxtWriter.h"
 
 TTxtWriter::TTxtWriter(const QString &encoding) { SetEncoding(encoding); }
 

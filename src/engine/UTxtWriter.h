@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UFlatFileWriter.h"
+#include "engine/UFlatFileWriter.h"
 
 // Delimited text: one line per row, values between quote characters (quotes
 // doubled, line breaks replaced), CR LF after each row.

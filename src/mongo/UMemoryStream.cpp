@@ -1,4 +1,4 @@
-#include "UMemoryStream.h"
+#include "mongo/UMemoryStream.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "UMongoAuthenticate.h"
+#include "mongo/UMongoAuthenticate.h"
 
-#include "UMongoHandshake.h"
-#include "mongoAuth.h"
-#include "mongoAuth256.h"
-#include "mongoAuth3.h"
-#include "mongoWire.h"
+#include "mongo/UMongoHandshake.h"
+#include "mongo/mongoAuth.h"
+#include "mongo/mongoAuth256.h"
+#include "mongo/mongoAuth3.h"
+#include "mongo/mongoWire.h"
 
 namespace {
 const QString MechCR = QStringLiteral("MONGODB-CR");

@@ -1,7 +1,7 @@
-#include "UMongoCollectionItemMapSourceColumnOptions.h"
+#include "mongo/UMongoCollectionItemMapSourceColumnOptions.h"
 
-#include "UMyIniFile.h"
-#include "UStringListUtil.h"
+#include "session/UMyIniFile.h"
+#include "platform/UStringListUtil.h"
 
 void TMongoCollectionItemMapSourceColumnOptions::Save(const QString &fileName, const QString &section) const
 {

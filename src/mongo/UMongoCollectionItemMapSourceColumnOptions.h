@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UItemMapSourceColumnOptions.h"
+#include "session/UItemMapSourceColumnOptions.h"
 
 // The source column of a many-to-many item map: the collections, stored
 // under "Collections" as a comma-delimited list.

@@ -1,7 +1,7 @@
-#include "UMongoCollectionSourceOptions.h"
+#include "mongo/UMongoCollectionSourceOptions.h"
 
-#include "UMongoReader.h"
-#include "UMyIniFile.h"
+#include "mongo/UMongoReader.h"
+#include "session/UMyIniFile.h"
 
 void TMongoCollectionSourceOptions::Save(const QString &fileName, const QString &section) const
 {
@@ -28,7 +28,7 @@ bool TMongoCollectionSourceOptions::IsSame(const TDataConvertModel &other) const
 void TMongoCollectionSourceOptions::ConfigDataReader()
 {
     TMongoReader &reader = Reader();
-    reader.SourceKind = QStringLiteral("Table");
+    reader.SourceKind = TMongoSourceKind::Collection;
     reader.QueryText = Collection + QStringLiteral(".find()");
     reader.IncludeId = IncludeMongoID;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UMongoSourceOptions.h"
+#include "mongo/UMongoSourceOptions.h"
 
 // The source of a one-collection session (and the current item of a
 // many-collection session): a collection read whole.

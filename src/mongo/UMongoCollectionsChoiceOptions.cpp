@@ -1,10 +1,10 @@
-#include "UMongoCollectionsChoiceOptions.h"
+#include "mongo/UMongoCollectionsChoiceOptions.h"
 
-#include "UMongoCollectionSourceOptions.h"
-#include "UMongoDictionary.h"
-#include "UMongoObjectFactory.h"
-#include "URttiUtil.h"
-#include "USourceItemsOptions.h"
+#include "mongo/UMongoCollectionSourceOptions.h"
+#include "mongo/UMongoDictionary.h"
+#include "mongo/UMongoObjectFactory.h"
+#include "platform/URttiUtil.h"
+#include "mongo/USourceItemsOptions.h"
 
 TMongoCollectionsChoiceOptions::TMongoCollectionsChoiceOptions() : FItems(std::make_unique<TSourceItemsOptions>()) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USourceSetChoiceOptions.h"
+#include "session/USourceSetChoiceOptions.h"
 
 #include <memory>
 

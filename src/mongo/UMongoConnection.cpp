@@ -1,13 +1,13 @@
-#include "UMongoConnection.h"
+#include "mongo/UMongoConnection.h"
 
-#include "UMongoAuthenticate.h"
-#include "UMongoOpen.h"
+#include "mongo/UMongoAuthenticate.h"
+#include "mongo/UMongoOpen.h"
 
-#include "ULog.h"
-#include "bsonUtils.h"
-#include "mongoAuth.h"
-#include "mongoAuth3.h"
-#include "mongoWire.h"
+#include "platform/ULog.h"
+#include "mongo/bsonUtils.h"
+#include "mongo/mongoAuth.h"
+#include "mongo/mongoAuth3.h"
+#include "mongo/mongoWire.h"
 
 TMongoConnection::TMongoConnection() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UMongoTls.h"
+#include "mongo/UMongoTls.h"
 
 #include <QString>
 #include <memory>

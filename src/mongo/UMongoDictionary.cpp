@@ -1,7 +1,7 @@
-#include "UMongoDictionary.h"
+#include "mongo/UMongoDictionary.h"
 
-#include "UMongoConnection.h"
-#include "bsonUtils.h"
+#include "mongo/UMongoConnection.h"
+#include "mongo/bsonUtils.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "UMongoHandshake.h"
+#include "mongo/UMongoHandshake.h"
 
-#include "mongoWire.h"
+#include "mongo/mongoWire.h"
 
 namespace {
 

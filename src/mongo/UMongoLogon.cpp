@@ -1,9 +1,9 @@
-#include "UMongoLogon.h"
+#include "mongo/UMongoLogon.h"
 
-#include "UExceptions.h"
-#include "UMongoConnection.h"
-#include "UMongoLogonOption.h"
-#include "UMyIniFile.h"
+#include "platform/UExceptions.h"
+#include "mongo/UMongoConnection.h"
+#include "mongo/UMongoLogonOption.h"
+#include "session/UMyIniFile.h"
 
 namespace {
 TMongoLogon::TLogonFormMaker &FormMaker()

@@ -1,11 +1,11 @@
-#include "UMongoLogonOption.h"
+#include "mongo/UMongoLogonOption.h"
 
-#include "UConvertError.h"
-#include "UIniFile.h"
-#include "UMongoConnection.h"
-#include "UMyIniFile.h"
-#include "USettingsStore.h"
-#include "UStringListUtil.h"
+#include "parsing/UConvertError.h"
+#include "platform/UIniFile.h"
+#include "mongo/UMongoConnection.h"
+#include "session/UMyIniFile.h"
+#include "platform/USettingsStore.h"
+#include "platform/UStringListUtil.h"
 
 namespace {
 

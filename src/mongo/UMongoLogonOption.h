@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ULogonOption.h"
+#include "targetdb/ULogonOption.h"
 
 class TMongoConnection;
 

@@ -1,8 +1,8 @@
-#include "UMongoObjectFactory.h"
+#include "mongo/UMongoObjectFactory.h"
 
-#include "UMongoConnection.h"
-#include "UMongoDictionary.h"
-#include "UMongoLogon.h"
+#include "mongo/UMongoConnection.h"
+#include "mongo/UMongoDictionary.h"
+#include "mongo/UMongoLogon.h"
 
 namespace {
 TMongoObjectFactory *gMongoObjectFactory = nullptr;

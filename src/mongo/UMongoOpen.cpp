@@ -1,7 +1,7 @@
-#include "UMongoOpen.h"
+#include "mongo/UMongoOpen.h"
 
-#include "mongoWire.h"
-#include "simpleSock.h"
+#include "mongo/mongoWire.h"
+#include "mongo/simpleSock.h"
 
 TMongoHandshake OpenMongoWire(TMongoWire &wire, const QString &host, uint16_t port, const TMongoTlsSettings &tls,
                               const TMongoCredentials &credentials)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UMongoAuthenticate.h"
-#include "UMongoHandshake.h"
-#include "UMongoTls.h"
+#include "mongo/UMongoAuthenticate.h"
+#include "mongo/UMongoHandshake.h"
+#include "mongo/UMongoTls.h"
 
 #include <QString>
 #include <cstdint>

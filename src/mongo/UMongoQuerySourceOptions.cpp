@@ -1,7 +1,7 @@
-#include "UMongoQuerySourceOptions.h"
+#include "mongo/UMongoQuerySourceOptions.h"
 
-#include "UMongoReader.h"
-#include "UMyIniFile.h"
+#include "mongo/UMongoReader.h"
+#include "session/UMyIniFile.h"
 
 #include <QRegularExpression>
 
@@ -48,7 +48,7 @@ bool TMongoQuerySourceOptions::IsSame(const TDataConvertModel &other) const
 void TMongoQuerySourceOptions::ConfigDataReader()
 {
     TMongoReader &reader = Reader();
-    reader.SourceKind = QStringLiteral("Query");
+    reader.SourceKind = TMongoSourceKind::Query;
     reader.QueryText = Query;
     reader.IncludeId = false;
 }

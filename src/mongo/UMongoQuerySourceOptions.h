@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UMongoSourceOptions.h"
+#include "mongo/UMongoSourceOptions.h"
 
 // The source of a query session: a shell find text such as
 // db.orders.find({status: "A"}).limit(10), possibly over several lines.

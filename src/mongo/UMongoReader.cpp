@@ -1,11 +1,11 @@
-#include "UMongoReader.h"
+#include "mongo/UMongoReader.h"
 
-#include "UAppPaths.h"
-#include "ULog.h"
-#include "UMongoConnection.h"
-#include "UMongoUtil.h"
-#include "bsonUtils.h"
-#include "mongoWire.h"
+#include "platform/UAppPaths.h"
+#include "platform/ULog.h"
+#include "mongo/UMongoConnection.h"
+#include "mongo/UMongoUtil.h"
+#include "mongo/bsonUtils.h"
+#include "mongo/mongoWire.h"
 
 #include <QDate>
 #include <QDir>
@@ -180,7 +180,7 @@ void TMongoReader::Open()
     FLastOpenFirst = false;
     FLastBatchSize = kBatchSize;
     TMongoWire &wire = BeginOpen(QStringLiteral("TMongoReader.Open"));
-    if (SourceKind == QLatin1String("Table")) {
+    if (SourceKind == TMongoSourceKind::Collection) {
         QString collection = CollectionName();
         if (collection.startsWith(QLatin1String("db.")))
             collection.remove(0, 3);
@@ -332,7 +332,7 @@ void TMongoReader::RaiseRenderFailure(int index, const TVariant &value, const st
 
 QString TMongoReader::GetDesc() const
 {
-    if (SourceKind == QLatin1String("Table"))
+    if (SourceKind == TMongoSourceKind::Collection)
         return QStringLiteral("Form Mongo Collection: ") + CollectionName();
     return QStringLiteral("From Mongo Query: ") + QueryText;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UDataReader.h"
-#include "UMongoConvertObjectFactory.h"
-#include "bsonDoc.h"
+#include "engine/UDataReader.h"
+#include "mongo/UMongoConvertObjectFactory.h"
+#include "mongo/bsonDoc.h"
 
 #include <QSet>
 #include <QStringList>
@@ -20,6 +20,9 @@ class TMongoWireQuery;
 // Raises for a value no text exists for.
 QString MongoValueText(const TVariant &value, QChar decimalSeparator);
 
+// What a reader reads: a whole collection, or the result of a query text.
+enum class TMongoSourceKind { Collection, Query };
+
 // The row source over a MongoDB collection or a shell find query: one row of
 // texts per document. The columns are the top-level keys of the first
 // document, in the order the program's JSON reader enumerates them.
@@ -36,8 +39,7 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TMongoReader"); }
 
-    // "Table" for a collection source, "Query" for a query source.
-    QString SourceKind = QStringLiteral("Table");
+    TMongoSourceKind SourceKind = TMongoSourceKind::Collection;
     // Collection name + ".find()", or the user's query text.
     QString QueryText;
     // Keep "_id" as a column (collection sources).

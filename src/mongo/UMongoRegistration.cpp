@@ -1,11 +1,11 @@
-#include "UMongoRegistration.h"
+#include "mongo/UMongoRegistration.h"
 
-#include "UMongoCollectionItemMapSourceColumnOptions.h"
-#include "UMongoCollectionSourceOptions.h"
-#include "UMongoCollectionsChoiceOptions.h"
-#include "UMongoQuerySourceOptions.h"
-#include "UMongoReader.h"
-#include "URttiUtil.h"
+#include "mongo/UMongoCollectionItemMapSourceColumnOptions.h"
+#include "mongo/UMongoCollectionSourceOptions.h"
+#include "mongo/UMongoCollectionsChoiceOptions.h"
+#include "mongo/UMongoQuerySourceOptions.h"
+#include "mongo/UMongoReader.h"
+#include "platform/URttiUtil.h"
 
 void RegisterMongoClasses()
 {

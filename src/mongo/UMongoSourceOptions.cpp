@@ -1,11 +1,11 @@
-#include "UMongoSourceOptions.h"
+#include "mongo/UMongoSourceOptions.h"
 
-#include "UDataReader.h"
-#include "UMongoConvertObjectFactory.h"
-#include "UMongoObjectFactory.h"
-#include "UMongoReader.h"
-#include "URttiUtil.h"
-#include "UTableStruct.h"
+#include "engine/UDataReader.h"
+#include "mongo/UMongoConvertObjectFactory.h"
+#include "mongo/UMongoObjectFactory.h"
+#include "mongo/UMongoReader.h"
+#include "platform/URttiUtil.h"
+#include "targetdb/UTableStruct.h"
 
 TMongoSourceOptions::TMongoSourceOptions() : FTableStruct(std::make_unique<TTableStruct>()) {}
 

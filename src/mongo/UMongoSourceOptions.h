@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USourceOptions.h"
+#include "session/USourceOptions.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "UMongoTls.h"
+#include "mongo/UMongoTls.h"
 
 #include <arpa/inet.h>
 #include <openssl/err.h>

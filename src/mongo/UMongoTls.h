@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mongoWire.h"
-#include "simpleSock.h"
+#include "mongo/mongoWire.h"
+#include "mongo/simpleSock.h"
 
 #include <QString>
 #include <exception>

@@ -1,10 +1,10 @@
-#include "UMongoUtil.h"
+#include "mongo/UMongoUtil.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
-#include "ULog.h"
-#include "bsonUtils.h"
-#include "mongoWire.h"
+#include "platform/ULog.h"
+#include "mongo/bsonUtils.h"
+#include "mongo/mongoWire.h"
 
 #include <QRegularExpression>
 #include <algorithm>

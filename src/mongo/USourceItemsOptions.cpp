@@ -1,10 +1,10 @@
-#include "USourceItemsOptions.h"
+#include "mongo/USourceItemsOptions.h"
 
-#include "UFieldsMapStringTranslator.h"
+#include "session/UFieldsMapStringTranslator.h"
 
-#include "UConvertError.h"
-#include "UMyIniFile.h"
-#include "UStringListUtil.h"
+#include "parsing/UConvertError.h"
+#include "session/UMyIniFile.h"
+#include "platform/UStringListUtil.h"
 
 namespace {
 

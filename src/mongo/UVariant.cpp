@@ -1,4 +1,4 @@
-#include "UVariant.h"
+#include "mongo/UVariant.h"
 
 #include <QDate>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UConvertError.h"
-#include "UExceptions.h"
+#include "parsing/UConvertError.h"
+#include "platform/UExceptions.h"
 
 #include <QByteArray>
 #include <QString>

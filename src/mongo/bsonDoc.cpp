@@ -1,6 +1,6 @@
-#include "bsonDoc.h"
+#include "mongo/bsonDoc.h"
 
-#include "UMemoryStream.h"
+#include "mongo/UMemoryStream.h"
 
 #include <QUtf8StringView>
 #include <QtEndian>

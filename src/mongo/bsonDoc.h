@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UVariant.h"
+#include "mongo/UVariant.h"
 
 #include <QByteArray>
 #include <QString>

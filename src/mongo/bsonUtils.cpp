@@ -1,4 +1,4 @@
-#include "bsonUtils.h"
+#include "mongo/bsonUtils.h"
 
 #include <QStringList>
 #include <limits>

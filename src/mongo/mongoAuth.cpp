@@ -1,4 +1,4 @@
-#include "mongoAuth.h"
+#include "mongo/mongoAuth.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mongoWire.h"
+#include "mongo/mongoWire.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "mongoAuth256.h"
+#include "mongo/mongoAuth256.h"
 
-#include "mongoAuth.h"
-#include "mongoSaslPrep.h"
+#include "mongo/mongoAuth.h"
+#include "mongo/mongoSaslPrep.h"
 
 TScramSha256Client::TScramSha256Client(const QString &user, const QString &password, QByteArray clientNonce)
     : TScramClient(TScramHash::Sha256, user, SaslPrep(password).toUtf8(), std::move(clientNonce))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mongoAuth3.h"
+#include "mongo/mongoAuth3.h"
 
 #include <QByteArray>
 #include <QString>

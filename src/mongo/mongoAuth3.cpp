@@ -1,7 +1,7 @@
-#include "mongoAuth3.h"
+#include "mongo/mongoAuth3.h"
 
-#include "mongoAuth.h"
-#include "mongoWire.h"
+#include "mongo/mongoAuth.h"
+#include "mongo/mongoWire.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

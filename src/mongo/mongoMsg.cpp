@@ -1,7 +1,7 @@
-#include "mongoMsg.h"
+#include "mongo/mongoMsg.h"
 
-#include "UMemoryStream.h"
-#include "mongoWire.h"
+#include "mongo/UMemoryStream.h"
+#include "mongo/mongoWire.h"
 
 #include <QtEndian>
 #include <array>

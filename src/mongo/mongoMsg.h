@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bsonDoc.h"
+#include "mongo/bsonDoc.h"
 
 #include <QString>
 #include <cstdint>

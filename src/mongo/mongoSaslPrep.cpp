@@ -1,4 +1,4 @@
-#include "mongoSaslPrep.h"
+#include "mongo/mongoSaslPrep.h"
 
 #include <QStringView>
 #include <algorithm>

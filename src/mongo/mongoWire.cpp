@@ -1,7 +1,7 @@
-#include "mongoWire.h"
+#include "mongo/mongoWire.h"
 
-#include "mongoMsg.h"
-#include "simpleSock.h"
+#include "mongo/mongoMsg.h"
+#include "mongo/simpleSock.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UExceptions.h"
-#include "UMemoryStream.h"
-#include "bsonDoc.h"
+#include "platform/UExceptions.h"
+#include "mongo/UMemoryStream.h"
+#include "mongo/bsonDoc.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "simpleSock.h"
+#include "mongo/simpleSock.h"
 
 #include <QByteArray>
 #include <arpa/inet.h>

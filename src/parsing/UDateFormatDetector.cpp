@@ -1,6 +1,6 @@
-#include "UDateFormatDetector.h"
+#include "parsing/UDateFormatDetector.h"
 
-#include "UQuotedText.h"
+#include "parsing/UQuotedText.h"
 
 #include <iterator>
 

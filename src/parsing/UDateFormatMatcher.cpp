@@ -1,4 +1,4 @@
-#include "UDateFormatMatcher.h"
+#include "parsing/UDateFormatMatcher.h"
 
 QString TDateFormatMatcher::MatchFormat(int columnIndex, const TSampleRows &rows)
 {

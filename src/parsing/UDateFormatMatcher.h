@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDateFormatParser.h"
+#include "parsing/UDateFormatParser.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "UDateFormatParser.h"
+#include "parsing/UDateFormatParser.h"
 
-#include "UConvertError.h"
-#include "UDateFormatDetector.h"
-#include "UDateLocaleTranslator.h"
-#include "UGeneralFloatText.h"
+#include "parsing/UConvertError.h"
+#include "parsing/UDateFormatDetector.h"
+#include "parsing/UDateLocaleTranslator.h"
+#include "parsing/UGeneralFloatText.h"
 
 enum class TDateToken : quint8 {
     None,

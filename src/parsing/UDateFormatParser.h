@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDateValue.h"
-#include "UFieldType.h"
+#include "parsing/UDateValue.h"
+#include "platform/UFieldType.h"
 
 #include <QHash>
 #include <QList>

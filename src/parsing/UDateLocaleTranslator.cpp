@@ -1,4 +1,4 @@
-#include "UDateLocaleTranslator.h"
+#include "parsing/UDateLocaleTranslator.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,4 +1,4 @@
-#include "UDateTimeFormat.h"
+#include "parsing/UDateTimeFormat.h"
 
 namespace
 {

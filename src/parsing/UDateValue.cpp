@@ -1,7 +1,7 @@
-#include "UDateValue.h"
+#include "parsing/UDateValue.h"
 
-#include "UConvertError.h"
-#include "UGeneralFloatText.h"
+#include "parsing/UConvertError.h"
+#include "parsing/UGeneralFloatText.h"
 
 #include <QDate>
 #include <cmath>

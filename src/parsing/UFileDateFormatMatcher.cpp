@@ -1,4 +1,4 @@
-#include "UFileDateFormatMatcher.h"
+#include "parsing/UFileDateFormatMatcher.h"
 
 QString TFileDateFormatMatcher::MatchFormat(int columnIndex, const TSampleRows &rows)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDateFormatMatcher.h"
+#include "parsing/UDateFormatMatcher.h"
 
 // The matcher of file destinations: every column may hold dates, and only a
 // format the file's target can write is proposed (no Excel serials, no

@@ -1,4 +1,4 @@
-#include "UGeneralFloatText.h"
+#include "parsing/UGeneralFloatText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "UNumberFormatParser.h"
+#include "parsing/UNumberFormatParser.h"
 
-#include "UConvertError.h"
-#include "UGeneralFloatText.h"
-#include "UQuotedText.h"
+#include "parsing/UConvertError.h"
+#include "parsing/UGeneralFloatText.h"
+#include "parsing/UQuotedText.h"
 
 #include <QStringView>
 

@@ -1,7 +1,7 @@
-#include "UOracleDateFormatParser.h"
+#include "parsing/UOracleDateFormatParser.h"
 
-#include "UDateLocaleTranslator.h"
-#include "UDateTimeFormat.h"
+#include "parsing/UDateLocaleTranslator.h"
+#include "parsing/UDateTimeFormat.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "UPostgresDateFormatParser.h"
+#include "parsing/UPostgresDateFormatParser.h"
 
 QString TPostgresDateFormatParser::BuildTargetExpression(const QString &formatOption, TFieldType fieldType) const
 {

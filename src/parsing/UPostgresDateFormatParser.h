@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UOracleDateFormatParser.h"
+#include "parsing/UOracleDateFormatParser.h"
 
 // PostgreSQL reads Oracle's format masks with to_date and to_timestamp, but
 // its to_date gives a date without the time of day. Date-time and time

@@ -1,4 +1,4 @@
-#include "UQuotedText.h"
+#include "parsing/UQuotedText.h"
 
 QString ExtractQuoted(const QString &text, QChar quote)
 {

@@ -1,4 +1,4 @@
-#include "UTimeHelpers.h"
+#include "parsing/UTimeHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "UAppPaths.h"
+#include "platform/UAppPaths.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
 

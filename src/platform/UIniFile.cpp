@@ -1,4 +1,4 @@
-#include "UIniFile.h"
+#include "platform/UIniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "USettingsStore.h"
+#include "platform/USettingsStore.h"
 
 #include <QSettings>
 

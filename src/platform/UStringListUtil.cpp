@@ -1,4 +1,4 @@
-#include "UStringListUtil.h"
+#include "platform/UStringListUtil.h"
 
 namespace StringListUtil {
 

@@ -1,6 +1,6 @@
-#include "U1ItemDestSetOptions.h"
+#include "session/U1ItemDestSetOptions.h"
 
-#include "UDestOptions.h"
+#include "session/UDestOptions.h"
 
 void T1ItemDestSetOptions::Save(const QString &fileName, const QString &section) const
 {

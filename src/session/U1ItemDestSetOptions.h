@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDestSetOptions.h"
+#include "session/UDestSetOptions.h"
 
 // The destination of a session that writes into one table.
 class T1ItemDestSetOptions : public TDestSetOptions

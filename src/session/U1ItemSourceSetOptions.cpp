@@ -1,6 +1,6 @@
-#include "U1ItemSourceSetOptions.h"
+#include "session/U1ItemSourceSetOptions.h"
 
-#include "USourceOptions.h"
+#include "session/USourceOptions.h"
 
 void T1ItemSourceSetOptions::Save(const QString &fileName, const QString &section) const
 {

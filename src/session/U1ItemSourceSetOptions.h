@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USourceSetOptions.h"
+#include "session/USourceSetOptions.h"
 
 // The source of a one-collection or one-query session.
 class T1ItemSourceSetOptions : public TSourceSetOptions

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UItemMapOptions.h"
+#include "session/UItemMapOptions.h"
 
 // One source into one destination: the single item is always current and
 // nothing is saved.

@@ -1,16 +1,16 @@
-#include "UConvertItem.h"
+#include "session/UConvertItem.h"
 
-#include "UBadFileCreator.h"
-#include "UConvertMiscOptions.h"
-#include "UConvertRowsSelectOptions.h"
-#include "UConvertTypeOptions.h"
-#include "UDataReader.h"
-#include "UDataWriter.h"
-#include "UDestOptions.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UPartRowDataReader.h"
-#include "USourceOptions.h"
+#include "engine/UBadFileCreator.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
+#include "session/UConvertTypeOptions.h"
+#include "engine/UDataReader.h"
+#include "engine/UDataWriter.h"
+#include "session/UDestOptions.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "engine/UPartRowDataReader.h"
+#include "session/USourceOptions.h"
 
 namespace {
 void Step(const QString &text) { GetLogger().Debug(text); }

@@ -1,6 +1,6 @@
-#include "UConvertMiscOptions.h"
+#include "session/UConvertMiscOptions.h"
 
-#include "UMyIniFile.h"
+#include "session/UMyIniFile.h"
 
 void TConvertMiscOptions::Save(const QString &fileName, const QString &section) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDataConvertModel.h"
+#include "session/UDataConvertModel.h"
 
 // How many row errors an item may have before its loop stops (0 or less: no
 // limit), and the file a window-mode run appends its output to.

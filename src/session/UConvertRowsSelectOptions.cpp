@@ -1,6 +1,6 @@
-#include "UConvertRowsSelectOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
 
-#include "UIniFile.h"
+#include "platform/UIniFile.h"
 
 void TConvertRowsSelectOptions::Save(const QString &fileName, const QString &section) const
 {

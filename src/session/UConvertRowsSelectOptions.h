@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDataConvertModel.h"
+#include "session/UDataConvertModel.h"
 
 // Which rows of each item to convert: all of them, or LoadRows rows after
 // skipping SkipRows when LoadRowsType is "Part" (in any case).

@@ -1,16 +1,16 @@
-#include "UConvertSession.h"
+#include "session/UConvertSession.h"
 
-#include "UConvertItem.h"
-#include "UConvertMiscOptions.h"
-#include "UConvertRowsSelectOptions.h"
-#include "UConvertTypeOptions.h"
-#include "UDestOptions.h"
-#include "UDestSetOptions.h"
-#include "UExceptions.h"
-#include "UItemMapOptions.h"
-#include "ULog.h"
-#include "USourceOptions.h"
-#include "USourceSetOptions.h"
+#include "session/UConvertItem.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestOptions.h"
+#include "session/UDestSetOptions.h"
+#include "platform/UExceptions.h"
+#include "session/UItemMapOptions.h"
+#include "platform/ULog.h"
+#include "session/USourceOptions.h"
+#include "session/USourceSetOptions.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UTaskSession.h"
+#include "session/UTaskSession.h"
 
 #include <functional>
 #include <memory>

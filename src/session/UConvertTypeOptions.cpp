@@ -1,7 +1,7 @@
-#include "UConvertTypeOptions.h"
+#include "session/UConvertTypeOptions.h"
 
-#include "UMyIniFile.h"
-#include "USessionFileSetting.h"
+#include "session/UMyIniFile.h"
+#include "session/USessionFileSetting.h"
 
 namespace {
 
@@ -88,4 +88,13 @@ QString TConvertTypeOptions::GetDescription() const
 {
     return QStringLiteral("ConvertType: %1, SourceType: %2, DestType: %3, SourceStoreType: %4")
         .arg(ConvertType, SourceType, DestType, SourceStoreType);
+}
+
+QString TConvertTypeOptions::ItemNoun(const QString &sourceType)
+{
+    if (sourceType == QLatin1String("TableSet"))
+        return QStringLiteral("tables");
+    if (sourceType == QLatin1String("MongoCollectionSet"))
+        return QStringLiteral("collections");
+    return QStringLiteral("files");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDataConvertModel.h"
+#include "session/UDataConvertModel.h"
 
 #include <optional>
 
@@ -18,6 +18,8 @@ public:
     QString SourceStoreType;
 
     static TConvertTypeOptions CreateFromConvertType(const QString &convertType);
+    // The plural noun a run's summary uses for the items of a source type.
+    static QString ItemNoun(const QString &sourceType);
     // The options stored in a session file's detected section; nothing when
     // the file has no recognised section or lacks SourceType or DestType.
     static std::optional<TConvertTypeOptions> LoadFromSessionFile(const QString &fileName);

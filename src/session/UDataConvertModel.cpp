@@ -1,3 +1,3 @@
-#include "UDataConvertModel.h"
+#include "session/UDataConvertModel.h"
 
 QString TDataConvertModel::GetDescription() const { return QStringLiteral("DataConvertModel class ") + ClassName(); }

@@ -1,6 +1,6 @@
-#include "UDestOptions.h"
+#include "session/UDestOptions.h"
 
-#include "UStringListUtil.h"
+#include "platform/UStringListUtil.h"
 
 bool TDestOptions::IsSame(const TDataConvertModel &other) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDataConvertModel.h"
+#include "session/UDataConvertModel.h"
 
 #include <QStringList>
 

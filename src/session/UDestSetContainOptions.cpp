@@ -1,4 +1,4 @@
-#include "UDestSetContainOptions.h"
+#include "session/UDestSetContainOptions.h"
 
 QString TDestSetContainOptions::NormalizeItemName(const QString &name) const
 {

@@ -1,6 +1,6 @@
-#include "UDestSetOptions.h"
+#include "session/UDestSetOptions.h"
 
-#include "UDestOptions.h"
+#include "session/UDestOptions.h"
 
 TDestSetOptions::TDestSetOptions(QString destType, std::unique_ptr<TDestOptions> destOptions)
     : FDestType(std::move(destType)), FDestOptions(std::move(destOptions))

@@ -1,10 +1,10 @@
-#include "UFieldsMapStringTranslator.h"
+#include "session/UFieldsMapStringTranslator.h"
 
-#include "UConvertError.h"
+#include "parsing/UConvertError.h"
 
-#include "UDestOptions.h"
-#include "UExceptions.h"
-#include "USourceOptions.h"
+#include "session/UDestOptions.h"
+#include "platform/UExceptions.h"
+#include "session/USourceOptions.h"
 
 namespace {
 QString BoolText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
@@ -31,7 +31,7 @@ QString TFieldsMapStringTranslator::FieldMapToText() const
         const QString &name = FSource.OriginColumns[column];
         // The destination field of a selected column stands at the column's
         // place in the selection.
-        const int field = FSource.SelectedColumns.indexOf(QString::number(column));
+        const int field = FSource.SelectedColumns.indexOf(column);
         if (field < 0) {
             entries << QStringList({QStringLiteral("0"), name, QString(), QString(), QStringLiteral("0")}).join(u';');
             continue;

@@ -1,4 +1,4 @@
-#include "UItemMapDestColumnOptions.h"
+#include "session/UItemMapDestColumnOptions.h"
 
 QString TItemMapDestColumnOptions::GetItemDestName(int listIndex) const
 {

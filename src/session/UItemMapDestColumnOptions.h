@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDataConvertModel.h"
-#include "UItemMapItem.h"
+#include "session/UDataConvertModel.h"
+#include "session/UItemMapItem.h"
 
 class TSourceSetOptions;
 class TDestSetOptions;

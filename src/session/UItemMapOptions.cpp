@@ -1,5 +1,5 @@
-#include "UItemMapOptions.h"
+#include "session/UItemMapOptions.h"
 
-#include "USourceSetOptions.h"
+#include "session/USourceSetOptions.h"
 
 int TItemMapOptions::ItemCount() const { return FSourceSet ? FSourceSet->ItemCount() : 0; }

@@ -1,4 +1,4 @@
-#include "UItemMapSourceColumnOptions.h"
+#include "session/UItemMapSourceColumnOptions.h"
 
 QStringList TItemMapSourceColumnOptions::SourceItems() const
 {

@@ -1,6 +1,6 @@
-#include "UMyIniFile.h"
+#include "session/UMyIniFile.h"
 
-#include "ULog.h"
+#include "platform/ULog.h"
 
 QString TMyIniFile::ReadString(const QString &section, const QString &ident, const QString &def) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIniFile.h"
+#include "platform/UIniFile.h"
 
 // The reader of session files. Values up to 307,200 characters (long queries,
 // column lists and field maps) are read whole. A longer value is refused with

@@ -1,7 +1,7 @@
-#include "UNItemDestSetOptions.h"
+#include "session/UNItemDestSetOptions.h"
 
-#include "UDestOptions.h"
-#include "UDestSetContainOptions.h"
+#include "session/UDestOptions.h"
+#include "session/UDestSetContainOptions.h"
 
 TNItemDestSetOptions::TNItemDestSetOptions(const QString &itemType, std::unique_ptr<TDestOptions> destOptions,
                                            std::unique_ptr<TDestSetContainOptions> container)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDestSetOptions.h"
+#include "session/UDestSetOptions.h"
 
 class TDestSetContainOptions;
 

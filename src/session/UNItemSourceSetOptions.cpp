@@ -1,7 +1,7 @@
-#include "UNItemSourceSetOptions.h"
+#include "session/UNItemSourceSetOptions.h"
 
-#include "USourceOptions.h"
-#include "USourceSetChoiceOptions.h"
+#include "session/USourceOptions.h"
+#include "session/USourceSetChoiceOptions.h"
 
 #include <QFile>
 

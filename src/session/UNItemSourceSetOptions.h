@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USourceSetOptions.h"
+#include "session/USourceSetOptions.h"
 
 class TSourceSetChoiceOptions;
 

@@ -1,8 +1,8 @@
-#include "UNTo1ItemMapOptions.h"
+#include "session/UNTo1ItemMapOptions.h"
 
-#include "UDestOptions.h"
-#include "UDestSetOptions.h"
-#include "USourceSetOptions.h"
+#include "session/UDestOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/USourceSetOptions.h"
 
 void TNTo1ItemMapOptions::ConfigOne(int index)
 {

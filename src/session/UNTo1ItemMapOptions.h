@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UItemMapOptions.h"
+#include "session/UItemMapOptions.h"
 
 // Several collections into one shared destination: item i selects the
 // collection and marks the destination as shared, first or last.

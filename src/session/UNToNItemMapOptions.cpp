@@ -1,11 +1,11 @@
-#include "UNToNItemMapOptions.h"
+#include "session/UNToNItemMapOptions.h"
 
-#include "UDestSetOptions.h"
-#include "UExceptions.h"
-#include "UItemMapDestColumnOptions.h"
-#include "UItemMapSourceColumnOptions.h"
-#include "ULog.h"
-#include "UNItemSourceSetOptions.h"
+#include "session/UDestSetOptions.h"
+#include "platform/UExceptions.h"
+#include "session/UItemMapDestColumnOptions.h"
+#include "session/UItemMapSourceColumnOptions.h"
+#include "platform/ULog.h"
+#include "session/UNItemSourceSetOptions.h"
 
 #include <algorithm>
 

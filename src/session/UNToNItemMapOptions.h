@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UItemMapItem.h"
-#include "UItemMapOptions.h"
+#include "session/UItemMapItem.h"
+#include "session/UItemMapOptions.h"
 
 #include <memory>
 

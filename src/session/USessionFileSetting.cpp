@@ -1,4 +1,4 @@
-#include "USessionFileSetting.h"
+#include "session/USessionFileSetting.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "USourceOptions.h"
+#include "session/USourceOptions.h"
 
-#include "UDataReader.h"
-#include "ULog.h"
-#include "UMyIniFile.h"
-#include "UPartColumnDataReaderAdapter.h"
+#include "engine/UDataReader.h"
+#include "platform/ULog.h"
+#include "session/UMyIniFile.h"
+#include "engine/UPartColumnDataReaderAdapter.h"
 
 #include <algorithm>
 
@@ -44,8 +44,8 @@ TSourceOptions::~TSourceOptions()
 void TSourceOptions::Save(const QString &fileName, const QString &section) const
 {
     QStringList oneBased;
-    for (const QString &position : SelectedColumns)
-        oneBased << QString::number(position.toInt() + 1);
+    for (const int position : SelectedColumns)
+        oneBased << QString::number(position + 1);
     TIniFile ini(fileName);
     ini.WriteString(section, QStringLiteral("Columns"), oneBased.join(u'|'));
     ini.WriteString(section, QStringLiteral("SelectedColumnNames"), SelectedColumnNamesList.join(u'|'));
@@ -59,7 +59,7 @@ void TSourceOptions::Load(const QString &fileName, const QString &section)
     SelectedColumns.clear();
     const QString columns = ini.ReadString(section, QStringLiteral("Columns"), QString());
     for (const QString &position : columns.split(u'|', Qt::SkipEmptyParts))
-        SelectedColumns << QString::number(position.trimmed().toInt() - 1);
+        SelectedColumns << position.trimmed().toInt() - 1;
     const QString names = ini.ReadString(section, QStringLiteral("SelectedColumnNames"), QString());
     SelectedColumnNamesList = names.isEmpty() ? QStringList() : names.split(u'|');
 }
@@ -90,7 +90,7 @@ TDataReader *TSourceOptions::GetDataReader()
     if (!SelectedColumnNamesList.isEmpty()) {
         SelectedColumns.clear();
         for (const QString &name : SelectedColumnNamesList)
-            SelectedColumns << QString::number(IndexOfColumn(name));
+            SelectedColumns << IndexOfColumn(name);
     }
     return FColumnSelector->GetReader(DataReader(), SelectedColumns);
 }
@@ -98,8 +98,8 @@ TDataReader *TSourceOptions::GetDataReader()
 QStringList TSourceOptions::GetSelectedColumnNames() const
 {
     QStringList names;
-    for (const QString &position : SelectedColumns)
-        names << OriginColumns.value(position.toInt());
+    for (const int position : SelectedColumns)
+        names << OriginColumns.value(position);
     return names;
 }
 
@@ -109,18 +109,18 @@ void TSourceOptions::ValidateSelection()
     // fields in another order from one sample to the next, so when every
     // chosen name is still there its position is looked up again.
     if (CompareSelectionByName() && !SelectedColumnNamesList.isEmpty() && !OriginColumns.isEmpty()) {
-        QStringList byName;
+        QList<int> byName;
         for (const QString &name : SelectedColumnNamesList) {
             const int position = IndexOfColumn(name);
             if (position < 0)
                 break;
-            byName << QString::number(position);
+            byName << position;
         }
         if (byName.size() == SelectedColumnNamesList.size())
             SelectedColumns = byName;
     }
     const bool beyond = std::any_of(SelectedColumns.begin(), SelectedColumns.end(),
-                                    [this](const QString &p) { return p.toInt() >= OriginColumns.size(); });
+                                    [this](int p) { return p >= OriginColumns.size(); });
     if (beyond)
         ClearSelection();
 }
@@ -183,8 +183,8 @@ QList<QStringList> TSourceOptions::SelectedSampleRows() const
     for (const QStringList &row : SampleRows) {
         QStringList selected;
         selected.reserve(SelectedColumns.size());
-        for (const QString &position : SelectedColumns)
-            selected << row.value(position.toInt());
+        for (const int position : SelectedColumns)
+            selected << row.value(position);
         rows << selected;
     }
     return rows;
@@ -194,7 +194,7 @@ void TSourceOptions::SelectAllColumns()
 {
     SelectedColumns.clear();
     for (int i = 0; i < OriginColumns.size(); ++i)
-        SelectedColumns << QString::number(i);
+        SelectedColumns << i;
     SelectedColumnNamesList = OriginColumns;
 }
 
@@ -206,7 +206,7 @@ void TSourceOptions::ClearSelection()
 
 void TSourceOptions::SelectColumn(int position, const QString &name)
 {
-    SelectedColumns << QString::number(position);
+    SelectedColumns << position;
     SelectedColumnNamesList << name;
 }
 
@@ -219,7 +219,7 @@ bool TSourceOptions::IsAllColumnsSelected() const
     if (SelectedColumns.size() != OriginColumns.size())
         return false;
     for (int i = 0; i < SelectedColumns.size(); ++i)
-        if (SelectedColumns[i].toInt() != i)
+        if (SelectedColumns[i] != i)
             return false;
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDataConvertModel.h"
+#include "session/UDataConvertModel.h"
 
 #include <QList>
 #include <QStringList>
@@ -25,9 +25,9 @@ public:
     QString SetType = QStringLiteral("SetType1To1");
     // The user chose the columns explicitly.
     bool MapColumns = false;
-    // 0-based source positions as decimal text, in destination order; "-1"
-    // for a column the source lacks.
-    QStringList SelectedColumns;
+    // 0-based source positions in destination order; -1 for a column the
+    // source lacks.
+    QList<int> SelectedColumns;
     QStringList SelectedColumnNamesList;  // same order
     // Every column of the source as the last sample found them.
     QStringList OriginColumns;

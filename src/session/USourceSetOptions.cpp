@@ -1,6 +1,6 @@
-#include "USourceSetOptions.h"
+#include "session/USourceSetOptions.h"
 
-#include "USourceOptions.h"
+#include "session/USourceOptions.h"
 
 TSourceSetOptions::TSourceSetOptions(QString sourceType, std::unique_ptr<TSourceOptions> sourceOptions)
     : FSourceType(std::move(sourceType)), FSourceOptions(std::move(sourceOptions))

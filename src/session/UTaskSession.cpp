@@ -1,6 +1,6 @@
-#include "UTaskSession.h"
+#include "session/UTaskSession.h"
 
-#include "ULog.h"
+#include "platform/ULog.h"
 
 #include <QFile>
 

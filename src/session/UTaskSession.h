@@ -1,7 +1,7 @@
 #pragma once
 
-#include "USessionFileSetting.h"
-#include "USettingsStore.h"
+#include "session/USessionFileSetting.h"
+#include "platform/USettingsStore.h"
 
 #include <QString>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "UCreateDestTableCommand.h"
+#include "targetdb/UCreateDestTableCommand.h"
 
-#include "UDBObjectFactory.h"
-#include "UTableCreator.h"
-#include "UTableInfo.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "targetdb/UTableCreator.h"
+#include "targetdb/UTableInfo.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory *factory)
     : FFactory(factory), FCreator(factory->CreateTableCreator())

@@ -1,8 +1,8 @@
-#include "UCreateTableCommand.h"
+#include "targetdb/UCreateTableCommand.h"
 
-#include "UExceptions.h"
-#include "UTableCreateHelper.h"
-#include "UTableCreator.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UTableCreateHelper.h"
+#include "targetdb/UTableCreator.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "UDBDictionary.h"
+#include "targetdb/UDBDictionary.h"
 
-#include "UDBHelper.h"
-#include "UDBKinds.h"
-#include "ULog.h"
-#include "UStringListUtil.h"
-#include "UUniConnection.h"
-#include "UUniMetaData.h"
-#include "UUniQuery.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UDBKinds.h"
+#include "platform/ULog.h"
+#include "platform/UStringListUtil.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniMetaData.h"
+#include "platform/uni/UUniQuery.h"
 
 TDBDictionary::TDBDictionary() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UTableInfo.h"
+#include "targetdb/UTableInfo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "UDBHelper.h"
+#include "targetdb/UDBHelper.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UFieldType.h"
+#include "platform/UFieldType.h"
 
 #include <QString>
 #include <QStringList>

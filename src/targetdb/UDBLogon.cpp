@@ -1,13 +1,13 @@
-#include "UDBLogon.h"
+#include "targetdb/UDBLogon.h"
 
-#include "UDBHelper.h"
-#include "UDBKinds.h"
-#include "UDBLogonOption.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "USSHConnection.h"
-#include "UUniConnection.h"
-#include "UUniQuery.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/UDBLogonOption.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "targetdb/USSHConnection.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "UDBLogonOption.h"
+#include "targetdb/UDBLogonOption.h"
 
-#include "UIniFile.h"
-#include "UMyIniFile.h"
-#include "UPasswordCipher.h"
-#include "USSHConnection.h"
-#include "USettingsStore.h"
-#include "UUniConnection.h"
+#include "platform/UIniFile.h"
+#include "session/UMyIniFile.h"
+#include "platform/UPasswordCipher.h"
+#include "targetdb/USSHConnection.h"
+#include "platform/USettingsStore.h"
+#include "platform/uni/UUniConnection.h"
 
 namespace {
 
@@ -161,39 +161,4 @@ QString ConnectionTitle(const TUniConnection &connection)
     if (title.endsWith(u':'))
         title.chop(1);
     return title;
-}
-
-QString NormalizeDBKind(const QString &kind)
-{
-    const QString lower = kind.toLower();
-    if (lower.contains(QLatin1String("postgres")))
-        return QStringLiteral("Postgres");
-    if (lower.contains(QLatin1String("sql server")))
-        return QStringLiteral("MsSql");
-    if (lower.contains(QLatin1String("mysql")))
-        return QStringLiteral("Mysql");
-    if (lower.contains(QLatin1String("sqlite")))
-        return QStringLiteral("Sqlite");
-    if (lower.contains(QLatin1String("dbf")))
-        return QStringLiteral("DBF");
-    return kind;
-}
-
-QString DBKindToProviderName(const QString &kind)
-{
-    if (kind == QLatin1String("MsSql"))
-        return QStringLiteral("SQL Server");
-    if (kind == QLatin1String("Mysql"))
-        return QStringLiteral("MySQL");
-    if (kind == QLatin1String("Postgres"))
-        return QStringLiteral("PostgreSQL");
-    if (kind == QLatin1String("Sqlite"))
-        return QStringLiteral("SQLite");
-    return kind;
-}
-
-QString KindClassName(const QString &kind, const QString &suffix)
-{
-    const QString k = NormalizeDBKind(kind);
-    return u'U' + k + suffix + QStringLiteral(".T") + k + suffix;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ULogonOption.h"
-#include "USSHConnectionOption.h"
+#include "targetdb/ULogonOption.h"
+#include "targetdb/USSHConnectionOption.h"
 
 #include <memory>
 
@@ -51,13 +51,3 @@ private:
 
 // user@server:port:database, each part only when set, no trailing ":".
 QString ConnectionTitle(const TUniConnection &connection);
-
-// Containment tests without regard to case: "postgres" -> "Postgres",
-// "sql server" -> "MsSql", "mysql" -> "Mysql", "sqlite" -> "Sqlite",
-// "dbf" -> "DBF"; anything else unchanged.
-QString NormalizeDBKind(const QString &kind);
-// "MsSql" -> "SQL Server", "Mysql" -> "MySQL", "Postgres" -> "PostgreSQL",
-// "Sqlite" -> "SQLite"; anything else unchanged.
-QString DBKindToProviderName(const QString &kind);
-// "U" + K + suffix + ".T" + K + suffix, K the normalised kind.
-QString KindClassName(const QString &kind, const QString &suffix);

@@ -1,13 +1,13 @@
-#include "UDBObjectFactory.h"
+#include "targetdb/UDBObjectFactory.h"
 
-#include "UDBDictionary.h"
-#include "UDBHelper.h"
-#include "UDBKinds.h"
-#include "UDBLogon.h"
-#include "UDBLogonOption.h"
-#include "UTableCreator.h"
-#include "UUniConnection.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UDBDictionary.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/UDBLogon.h"
+#include "targetdb/UDBLogonOption.h"
+#include "targetdb/UTableCreator.h"
+#include "platform/uni/UUniConnection.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 namespace {
 TDBObjectFactory *gDBObjectFactory = nullptr;

@@ -1,10 +1,10 @@
-#include "UDBTableStruct.h"
+#include "targetdb/UDBTableStruct.h"
 
-#include "UDBDictionary.h"
-#include "UDBObjectFactory.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UUniQuery.h"
+#include "targetdb/UDBDictionary.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "platform/uni/UUniQuery.h"
 
 TDBTableStruct::TDBTableStruct(TDBObjectFactory *factory)
 {

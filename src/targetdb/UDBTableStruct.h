@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UTableStruct.h"
+#include "targetdb/UTableStruct.h"
 
 class TDBObjectFactory;
 

@@ -1,6 +1,6 @@
-#include "UDBWriteExecutor.h"
+#include "targetdb/UDBWriteExecutor.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 TDBWriteExecutor::TDBWriteExecutor(TSqlCreator &creator, QStringList fields)
     : FCreator(creator), FFields(std::move(fields))

@@ -1,7 +1,7 @@
-#include "UDBWriter.h"
+#include "targetdb/UDBWriter.h"
 
-#include "UExceptions.h"
-#include "UTableStruct.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UTableStruct.h"
 
 TDBWriter::TDBWriter() = default;
 

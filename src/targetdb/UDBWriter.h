@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDataWriter.h"
-#include "USqlCreator.h"
+#include "engine/UDataWriter.h"
+#include "targetdb/USqlCreator.h"
 
 class TTableStruct;
 

@@ -1,13 +1,13 @@
-#include "UDestTableCreator.h"
+#include "targetdb/UDestTableCreator.h"
 
-#include "UCreateTableCommand.h"
-#include "UDBObjectFactory.h"
-#include "UExceptions.h"
-#include "USourceOptions.h"
-#include "UTableCreateHelper.h"
-#include "UTableCreator.h"
-#include "UTableStruct.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UCreateTableCommand.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "platform/UExceptions.h"
+#include "session/USourceOptions.h"
+#include "targetdb/UTableCreateHelper.h"
+#include "targetdb/UTableCreator.h"
+#include "targetdb/UTableStruct.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 TDestTableCreator::TDestTableCreator(TDBObjectFactory *factory)
     : FFactory(factory), FHelper(std::make_unique<TTableCreateHelper>()), FCreator(factory->CreateTableCreator())

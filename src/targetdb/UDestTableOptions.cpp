@@ -1,10 +1,10 @@
-#include "UDestTableOptions.h"
+#include "targetdb/UDestTableOptions.h"
 
-#include "UDBDictionary.h"
-#include "UDBObjectFactory.h"
-#include "UIniFile.h"
-#include "UMyIniFile.h"
-#include "UUniConnection.h"
+#include "targetdb/UDBDictionary.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "platform/UIniFile.h"
+#include "session/UMyIniFile.h"
+#include "platform/uni/UUniConnection.h"
 
 namespace {
 const char *const kLoadTypes[] = {"Append", "Replace", "Update", "Upsert"};

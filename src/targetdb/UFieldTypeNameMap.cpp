@@ -1,9 +1,10 @@
-#include "UFieldTypeNameMap.h"
+#include "targetdb/UFieldTypeNameMap.h"
+#include "targetdb/UDBKinds.h"
 
-#include "UAppPaths.h"
-#include "UDBLogonOption.h"
-#include "UExceptions.h"
-#include "UIniFile.h"
+#include "platform/UAppPaths.h"
+#include "targetdb/UDBLogonOption.h"
+#include "platform/UExceptions.h"
+#include "platform/UIniFile.h"
 
 QString DefaultFieldTypeSetting()
 {

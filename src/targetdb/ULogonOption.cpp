@@ -1,9 +1,9 @@
-#include "ULogonOption.h"
+#include "targetdb/ULogonOption.h"
 
-#include "UIniFile.h"
-#include "UMyIniFile.h"
-#include "UPasswordCipher.h"
-#include "USettingsStore.h"
+#include "platform/UIniFile.h"
+#include "session/UMyIniFile.h"
+#include "platform/UPasswordCipher.h"
+#include "platform/USettingsStore.h"
 
 void TLogonOption::LoadFromRegistry(const QString &entryName)
 {

@@ -1,10 +1,10 @@
-#include "UNewTableCreator.h"
+#include "targetdb/UNewTableCreator.h"
 
-#include "UCreateTableCommand.h"
-#include "UDBObjectFactory.h"
-#include "UTableCreateHelper.h"
-#include "UTableCreator.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UCreateTableCommand.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "targetdb/UTableCreateHelper.h"
+#include "targetdb/UTableCreator.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 TNewTableCreator::TNewTableCreator(TDBObjectFactory *factory, const QString &schema)
     : FHelper(std::make_unique<TTableCreateHelper>()), FCreator(factory->CreateTableCreator())

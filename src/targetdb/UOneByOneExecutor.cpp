@@ -1,15 +1,15 @@
-#include "UOneByOneExecutor.h"
+#include "targetdb/UOneByOneExecutor.h"
 
-#include "USqlCreator.h"
+#include "targetdb/USqlCreator.h"
 
-#include "UConvertError.h"
-#include "UDBHelper.h"
-#include "UDBKinds.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "USqlCreator.h"
-#include "UUniConnection.h"
-#include "UUniQuery.h"
+#include "parsing/UConvertError.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UDBKinds.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "targetdb/USqlCreator.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
 
 #include <limits>
 

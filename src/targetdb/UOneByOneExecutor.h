@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDBWriteExecutor.h"
-#include "UFieldType.h"
+#include "targetdb/UDBWriteExecutor.h"
+#include "platform/UFieldType.h"
 
 #include <QStringView>
 #include <memory>

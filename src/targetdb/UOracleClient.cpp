@@ -1,7 +1,7 @@
-#include "UOracleClient.h"
+#include "targetdb/UOracleClient.h"
 
-#include "ULog.h"
-#include "UUniConnection.h"
+#include "platform/ULog.h"
+#include "platform/uni/UUniConnection.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "UOracleDBDictionary.h"
+#include "targetdb/UOracleDBDictionary.h"
 
-#include "ULog.h"
-#include "UOracleClient.h"
-#include "UStringListUtil.h"
-#include "UUniQuery.h"
+#include "platform/ULog.h"
+#include "targetdb/UOracleClient.h"
+#include "platform/UStringListUtil.h"
+#include "platform/uni/UUniQuery.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UUniDBDictionary.h"
+#include "targetdb/UUniDBDictionary.h"
 
 // Reads columns, indexes and primary keys from the Oracle catalogue views,
 // which give the type texts (varchar2(50), number(10,2), timestamp(6)) that

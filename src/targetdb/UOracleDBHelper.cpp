@@ -1,6 +1,6 @@
-#include "UOracleDBHelper.h"
+#include "targetdb/UOracleDBHelper.h"
 
-#include "UOracleClient.h"
+#include "targetdb/UOracleClient.h"
 
 #include <QRegularExpression>
 

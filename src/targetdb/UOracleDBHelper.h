@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDBHelper.h"
+#include "targetdb/UDBHelper.h"
 
 // SQL shaped for Oracle: double-quoted identifiers, MERGE ... USING dual
 // upserts, to_date/to_timestamp conversions and ROWNUM row limits.

@@ -1,9 +1,9 @@
-#include "UOracleDBLogonOption.h"
+#include "targetdb/UOracleDBLogonOption.h"
 
-#include "UIniFile.h"
-#include "USettingsStore.h"
-#include "UStringListUtil.h"
-#include "UUniConnection.h"
+#include "platform/UIniFile.h"
+#include "platform/USettingsStore.h"
+#include "platform/UStringListUtil.h"
+#include "platform/uni/UUniConnection.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDBLogonOption.h"
+#include "targetdb/UDBLogonOption.h"
 
 // Oracle logon settings: a TNS alias ("OCI Connect") or server, port and
 // SID/service ("TCP/IP Connect"), and the connect mode.

@@ -1,6 +1,6 @@
-#include "UOracleTableCreator.h"
+#include "targetdb/UOracleTableCreator.h"
 
-#include "UOracleDBHelper.h"
+#include "targetdb/UOracleDBHelper.h"
 
 QString DefaultLiteral(const QString &value)
 {

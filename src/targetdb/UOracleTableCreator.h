@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UTableCreator.h"
+#include "targetdb/UTableCreator.h"
 
 // Oracle tables: names upper-case and at most 30 characters, Oracle column
 // types, DEFAULT sysdate/CURRENT_TIMESTAMP for date columns, index names

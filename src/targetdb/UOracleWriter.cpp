@@ -1,4 +1,4 @@
-#include "UOracleWriter.h"
+#include "targetdb/UOracleWriter.h"
 
 void TOracleWriter::ChooseExecutor()
 {

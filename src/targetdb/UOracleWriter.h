@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UUniDBWriter.h"
+#include "targetdb/UUniDBWriter.h"
 
 // The database writer for Oracle: the one-by-one strategy, and no table
 // with a BFILE column, since a BFILE points at a server file and cannot

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UUniDBDictionary.h"
+#include "targetdb/UUniDBDictionary.h"
 
 // Reads columns, indexes and primary keys from the PostgreSQL catalogue,
 // with type texts as format_type gives them (character varying(50),

@@ -1,4 +1,4 @@
-#include "UPostgresDBHelper.h"
+#include "targetdb/UPostgresDBHelper.h"
 
 QString TPostgresDBHelper::GetMergeSql(const QString &schema, const QString &table, const QStringList &paramExprs,
                                        const QStringList &columns, const QString &keyColumn) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDBHelper.h"
+#include "targetdb/UDBHelper.h"
 
 // SQL shaped for PostgreSQL: double-quoted identifiers, MERGE (PostgreSQL 15
 // and later) for upserts, to_date/to_timestamp conversions and LIMIT.

@@ -1,10 +1,10 @@
-#include "UPostgresDBLogonOption.h"
+#include "targetdb/UPostgresDBLogonOption.h"
 
-#include "UExceptions.h"
-#include "UIniFile.h"
-#include "USettingsStore.h"
-#include "UStringListUtil.h"
-#include "UUniConnection.h"
+#include "platform/UExceptions.h"
+#include "platform/UIniFile.h"
+#include "platform/USettingsStore.h"
+#include "platform/UStringListUtil.h"
+#include "platform/uni/UUniConnection.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDBLogonOption.h"
+#include "targetdb/UDBLogonOption.h"
 
 // PostgreSQL logon settings: server, port, database and user.
 class TPostgresDBLogonOption : public TDBLogonOption

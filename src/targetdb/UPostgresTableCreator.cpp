@@ -1,7 +1,7 @@
-#include "UPostgresTableCreator.h"
+#include "targetdb/UPostgresTableCreator.h"
 
-#include "UOracleTableCreator.h"
-#include "UPostgresDBHelper.h"
+#include "targetdb/UOracleTableCreator.h"
+#include "targetdb/UPostgresDBHelper.h"
 
 QString TPostgresTableCreator::GetDefaultClause(const TFieldInfo &field) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UTableCreator.h"
+#include "targetdb/UTableCreator.h"
 
 // PostgreSQL tables: names lower-case and at most 63 characters,
 // PostgreSQL column types.

@@ -1,4 +1,4 @@
-#include "UPostgresWriter.h"
+#include "targetdb/UPostgresWriter.h"
 
 void TPostgresWriter::ChooseExecutor()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UUniDBWriter.h"
+#include "targetdb/UUniDBWriter.h"
 
 // The database writer for PostgreSQL: the one-by-one strategy as for
 // Oracle. The data-access layer runs each statement of the transaction

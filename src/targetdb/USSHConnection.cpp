@@ -1,10 +1,10 @@
-#include "USSHConnection.h"
+#include "targetdb/USSHConnection.h"
 
-#include "UAppPaths.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "USSHConnectionOption.h"
-#include "USSHHostKey.h"
+#include "platform/UAppPaths.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "targetdb/USSHConnectionOption.h"
+#include "targetdb/USSHHostKey.h"
 
 #include <libssh/libssh.h>
 

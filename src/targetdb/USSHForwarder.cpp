@@ -1,7 +1,7 @@
-#include "USSHForwarder.h"
+#include "targetdb/USSHForwarder.h"
 
-#include "UExceptions.h"
-#include "ULog.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
 
 #include <libssh/callbacks.h>
 #include <libssh/libssh.h>

@@ -1,11 +1,11 @@
-#include "USchemaContainOptions.h"
+#include "targetdb/USchemaContainOptions.h"
 
-#include "UDBDictionary.h"
-#include "UDBObjectFactory.h"
-#include "UIniFile.h"
-#include "UMyIniFile.h"
-#include "UTableDestOptions.h"
-#include "UUniConnection.h"
+#include "targetdb/UDBDictionary.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "platform/UIniFile.h"
+#include "session/UMyIniFile.h"
+#include "targetdb/UTableDestOptions.h"
+#include "platform/uni/UUniConnection.h"
 
 TSchemaContainOptions::TSchemaContainOptions() { RefreshTableNames(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDestSetContainOptions.h"
-#include "UDestTableOptions.h"
+#include "session/UDestSetContainOptions.h"
+#include "targetdb/UDestTableOptions.h"
 
 #include <QStringList>
 

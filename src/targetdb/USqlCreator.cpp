@@ -1,11 +1,11 @@
-#include "USqlCreator.h"
+#include "targetdb/USqlCreator.h"
 
-#include "UConvertError.h"
-#include "UDBHelper.h"
-#include "UDBKinds.h"
-#include "UDBLogonOption.h"
-#include "ULog.h"
-#include "UTableStruct.h"
+#include "parsing/UConvertError.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/UDBLogonOption.h"
+#include "platform/ULog.h"
+#include "targetdb/UTableStruct.h"
 
 #include <QSet>
 #include <algorithm>
@@ -176,7 +176,7 @@ void TSqlCreator::EnsureHelper()
     FHelperKind = kind;
     // With standard_conforming_strings off PostgreSQL reads a backslash in
     // a plain literal as an escape, so such texts are written as E'...'.
-    FBackslashEscapes = NormalizeDBKind(kind) == u"Postgres";
+    FBackslashEscapes = ParseDBKind(kind) == TDBKind::Postgres;
     FCurrentDateFunction = FHelper->GetCurrentDateFunction();
 }
 

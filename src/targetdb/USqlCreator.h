@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UDateValue.h"
-#include "UFieldType.h"
-#include "UNumberFormatParser.h"
+#include "parsing/UDateValue.h"
+#include "platform/UFieldType.h"
+#include "parsing/UNumberFormatParser.h"
 
 #include <QString>
 #include <QStringList>

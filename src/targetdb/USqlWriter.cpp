@@ -1,7 +1,7 @@
-#include "USqlWriter.h"
+#include "targetdb/USqlWriter.h"
 
-#include "UExceptions.h"
-#include "UTableStruct.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UTableStruct.h"
 
 TSqlWriter::TSqlWriter() = default;
 

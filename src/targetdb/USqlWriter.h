@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UFlatFileWriter.h"
-#include "USqlCreator.h"
+#include "engine/UFlatFileWriter.h"
+#include "targetdb/USqlCreator.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "UTableCreateHelper.h"
+#include "targetdb/UTableCreateHelper.h"
 
-#include "ULog.h"
+#include "platform/ULog.h"
 
 void TTableCreateHelper::MapFieldTypes(const QStringList &fieldTypes, const QString &kind)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UFieldTypeNameMap.h"
+#include "targetdb/UFieldTypeNameMap.h"
 
 #include <QStringList>
 

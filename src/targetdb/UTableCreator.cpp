@@ -1,10 +1,10 @@
-#include "UTableCreator.h"
+#include "targetdb/UTableCreator.h"
 
-#include "UDBHelper.h"
-#include "UFieldTypeNameMap.h"
-#include "UStringListUtil.h"
-#include "UTableInfo.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UFieldTypeNameMap.h"
+#include "platform/UStringListUtil.h"
+#include "targetdb/UTableInfo.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 #include <QRandomGenerator>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "UTableDateFormatMatcher.h"
+#include "targetdb/UTableDateFormatMatcher.h"
 
-#include "UTableStruct.h"
+#include "targetdb/UTableStruct.h"
 
 TTableDateFormatMatcher::TTableDateFormatMatcher(TTableStruct &tableStruct) : FTableStruct(tableStruct) {}
 

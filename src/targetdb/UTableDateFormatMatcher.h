@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDateFormatMatcher.h"
+#include "parsing/UDateFormatMatcher.h"
 
 class TTableStruct;
 

@@ -1,14 +1,14 @@
-#include "UTableDestOptions.h"
+#include "targetdb/UTableDestOptions.h"
 
-#include "UDBConvertObjectFactory.h"
-#include "UDBDictionary.h"
-#include "UDBObjectFactory.h"
-#include "UDBTableStruct.h"
-#include "UDBWriter.h"
-#include "UExceptions.h"
-#include "UIniFile.h"
-#include "UMyIniFile.h"
-#include "USqlWriter.h"
+#include "targetdb/UDBConvertObjectFactory.h"
+#include "targetdb/UDBDictionary.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "targetdb/UDBTableStruct.h"
+#include "targetdb/UDBWriter.h"
+#include "platform/UExceptions.h"
+#include "platform/UIniFile.h"
+#include "session/UMyIniFile.h"
+#include "targetdb/USqlWriter.h"
 
 TTableDestOptions::TTableDestOptions() : FStruct(std::make_unique<TDBTableStruct>())
 {

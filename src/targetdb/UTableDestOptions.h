@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDestOptions.h"
-#include "UDestTableOptions.h"
+#include "session/UDestOptions.h"
+#include "targetdb/UDestTableOptions.h"
 
 #include <memory>
 

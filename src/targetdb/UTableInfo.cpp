@@ -1,6 +1,6 @@
-#include "UTableInfo.h"
+#include "targetdb/UTableInfo.h"
 
-#include "UStringListUtil.h"
+#include "platform/UStringListUtil.h"
 
 void TTableInfo::AddIndexColumn(const QString &index, const QString &column)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UItemMapDestColumnOptions.h"
+#include "session/UItemMapDestColumnOptions.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,10 +1,11 @@
-#include "UTableStruct.h"
+#include "targetdb/UTableStruct.h"
+#include "targetdb/UDBKinds.h"
 
-#include "UDBHelper.h"
-#include "UDBLogonOption.h"
-#include "UExceptions.h"
-#include "UOracleDateFormatParser.h"
-#include "UPostgresDateFormatParser.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UDBLogonOption.h"
+#include "platform/UExceptions.h"
+#include "parsing/UOracleDateFormatParser.h"
+#include "parsing/UPostgresDateFormatParser.h"
 
 #include <QLocale>
 #include <cmath>
@@ -102,11 +103,14 @@ std::unique_ptr<TDateFormatParser> DateParserOfKind(const QString &kind)
 {
     if (kind.isEmpty())
         return std::make_unique<TDateFormatParser>();
-    const QString normalized = NormalizeDBKind(kind);
-    if (normalized.compare(u"Oracle", Qt::CaseInsensitive) == 0)
-        return std::make_unique<TOracleDateFormatParser>();
-    if (normalized == u"Postgres")
-        return std::make_unique<TPostgresDateFormatParser>();
+    if (const auto known = ParseDBKind(kind)) {
+        switch (*known) {
+        case TDBKind::Oracle:
+            return std::make_unique<TOracleDateFormatParser>();
+        case TDBKind::Postgres:
+            return std::make_unique<TPostgresDateFormatParser>();
+        }
+    }
     throw Exception(QStringLiteral("Can not find class type: ") +
                     KindClassName(kind, QStringLiteral("DateFormatParser")));
 }

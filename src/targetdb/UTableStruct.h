@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDateFormatParser.h"
-#include "UFieldType.h"
+#include "parsing/UDateFormatParser.h"
+#include "platform/UFieldType.h"
 
 #include <QHash>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "UTargetDBRegistration.h"
+#include "targetdb/UTargetDBRegistration.h"
 
-#include "UOracleWriter.h"
-#include "UPostgresWriter.h"
-#include "URttiUtil.h"
-#include "USchemaContainOptions.h"
-#include "UTableDestOptions.h"
-#include "UTableItemMapDestColumnOptions.h"
+#include "targetdb/UOracleWriter.h"
+#include "targetdb/UPostgresWriter.h"
+#include "platform/URttiUtil.h"
+#include "targetdb/USchemaContainOptions.h"
+#include "targetdb/UTableDestOptions.h"
+#include "targetdb/UTableItemMapDestColumnOptions.h"
 
 void RegisterTargetDBClasses()
 {

@@ -1,8 +1,8 @@
-#include "UUniDBDictionary.h"
+#include "targetdb/UUniDBDictionary.h"
 
-#include "UDBLogonOption.h"
-#include "UUniConnection.h"
-#include "UUniMetaData.h"
+#include "targetdb/UDBLogonOption.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniMetaData.h"
 
 QString TUniDBDictionary::GetConnectionTitle() const
 {

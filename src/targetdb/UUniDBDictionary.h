@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDBDictionary.h"
+#include "targetdb/UDBDictionary.h"
 
 // A dictionary that lists tables and views through the data-access layer's
 // metadata service.

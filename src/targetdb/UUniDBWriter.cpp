@@ -1,10 +1,10 @@
-#include "UUniDBWriter.h"
+#include "targetdb/UUniDBWriter.h"
 
-#include "UExceptions.h"
-#include "UOneByOneExecutor.h"
-#include "UTableStruct.h"
-#include "UUniConnection.h"
-#include "UUniQuery.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UOneByOneExecutor.h"
+#include "targetdb/UTableStruct.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UDBConvertObjectFactory.h"
-#include "UDBWriter.h"
+#include "targetdb/UDBConvertObjectFactory.h"
+#include "targetdb/UDBWriter.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "UUniSqlExecutor.h"
+#include "targetdb/UUniSqlExecutor.h"
 
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UUniConnection.h"
-#include "UUniScript.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniScript.h"
 
 bool TUniSqlExecutor::Execute(const QString &sql)
 {

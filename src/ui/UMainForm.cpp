@@ -1,9 +1,9 @@
-#include "UMainForm.h"
+#include "ui/UMainForm.h"
 
-#include "UApp.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UVantorel.h"
+#include "app/UApp.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "app/UVantorel.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -12,5 +12,5 @@ public:
 
 // Installs the window application as the GUI runner of the application
 // object: title "Quillmere", the main window, the message loop until the
-// main window closes. Exceptions reaching the loop go to HandleException.
+// main window closes.
 void InstallWindowApplication();

@@ -1,13 +1,13 @@
 #include "TestSupport.h"
-#include "UApp.h"
-#include "UConvertApp.h"
-#include "UExceptions.h"
-#include "UOutputer.h"
-#include "UQuillmere.h"
-#include "USessionExecutor.h"
-#include "USessionObjectFactory.h"
-#include "UTaskSession.h"
-#include "UVantorelCmdLineProcessor.h"
+#include "app/UApp.h"
+#include "app/UConvertApp.h"
+#include "platform/UExceptions.h"
+#include "engine/UOutputer.h"
+#include "app/UQuillmere.h"
+#include "engine/USessionExecutor.h"
+#include "app/USessionObjectFactory.h"
+#include "session/UTaskSession.h"
+#include "app/UVantorelCmdLineProcessor.h"
 
 #include <QDir>
 #include <QFile>

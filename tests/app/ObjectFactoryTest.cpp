@@ -1,19 +1,21 @@
 #include "../session/MemoryRows.h"
 #include "TestSupport.h"
-#include "UConvertSession.h"
-#include "UConvertSessionCmdHandler.h"
-#include "UDestSetOptions.h"
-#include "UConvertTypeOptions.h"
-#include "UDBConvertObjectFactory.h"
-#include "UDataWriter.h"
-#include "ULog.h"
-#include "UMemoryLogAppender.h"
-#include "UMongoConvertObjectFactory.h"
-#include "UNItemSourceSetOptions.h"
-#include "URttiUtil.h"
-#include "UVantorelSessionObjectFactory.h"
+#include "session/UConvertSession.h"
+#include "app/UConvertSessionCmdHandler.h"
+#include "session/UDestSetOptions.h"
+#include "session/UConvertTypeOptions.h"
+#include "targetdb/UDBConvertObjectFactory.h"
+#include "engine/UDataWriter.h"
+#include "platform/ULog.h"
+#include "platform/UMemoryLogAppender.h"
+#include "mongo/UMongoConvertObjectFactory.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "platform/URttiUtil.h"
+#include "app/UVantorelSessionObjectFactory.h"
 
 #include <gtest/gtest.h>
+
+using TestSupport::MessageOf;
 
 using TestSupport::ReadFile;
 using TestSupport::WriteFile;
@@ -23,17 +25,6 @@ namespace {
 TConvertTypeOptions Type(const QString &convertType) { return TConvertTypeOptions::CreateFromConvertType(convertType); }
 
 // The message of the exception f raises; empty when none.
-template <class F>
-QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(RttiUtil, CreatesRegisteredClassesAndNamesTheRestInItsError)
@@ -160,9 +151,9 @@ TEST_F(VantorelFactory, WizardDialogsComeFromTheFamilyThenTheBase)
 
 TEST(ObjectFactories, NounsFileTypesAndDatabaseKinds)
 {
-    EXPECT_EQ(TConvertSessionObjectFactory::ItemNoun("MongoCollectionSet"), "collections");
-    EXPECT_EQ(TConvertSessionObjectFactory::ItemNoun("TableSet"), "tables");
-    EXPECT_EQ(TConvertSessionObjectFactory::ItemNoun("MongoQuery"), "files");
+    EXPECT_EQ(TConvertTypeOptions::ItemNoun("MongoCollectionSet"), "collections");
+    EXPECT_EQ(TConvertTypeOptions::ItemNoun("TableSet"), "tables");
+    EXPECT_EQ(TConvertTypeOptions::ItemNoun("MongoQuery"), "files");
     EXPECT_TRUE(TConvertSessionObjectFactory::IsFileType("Json"));
     EXPECT_FALSE(TConvertSessionObjectFactory::IsFileType("Table"));
 
@@ -191,6 +182,7 @@ TEST(ObjectFactories, ConvertFactoriesCreateByKindNamesThroughTheRegistry)
 
 TEST(ConvertSessionCmdHandler, RunsASessionFileIntoTheLog)
 {
+    TestSupport::ManualClock clock;
     TestSupport::TempDir dir;
     MemoryRows::Reset(dir.Path());
     MemoryRows::Tables()["t"] = MemoryRows::NumberedTable(4);

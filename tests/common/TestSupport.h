@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/UClock.h"
+#include "platform/UExceptions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -8,6 +11,23 @@
 // the XDG folders at a fresh temporary folder, so tests never touch the
 // user's real settings, application data or documents.
 namespace TestSupport {
+
+// A clock that stands where it is set, installed for its lifetime, so
+// elapsed-time texts do not depend on how fast the machine is.
+class ManualClock : public TClock
+{
+public:
+    ManualClock() { TClock::Install(this); }
+    ~ManualClock() override { TClock::Install(nullptr); }
+    ManualClock(const ManualClock &) = delete;
+    ManualClock &operator=(const ManualClock &) = delete;
+
+    double MonotonicMs() const override { return FMs; }
+    void Advance(double ms) { FMs += ms; }
+
+private:
+    double FMs = 1000000;
+};
 
 // A fresh temporary folder for one test.
 class TempDir
@@ -28,5 +48,19 @@ QString PeerSetting(const char *name);
 // build passes it, else next to the test executable where it is built;
 // empty when neither exists.
 QString FakeOciLibrary();
+
+// The message of the exception of type E (or one derived from it) that
+// action raises; "<no error>" when it raises none. Any other exception
+// escapes, so a test sees a wrong type as a failure of its own.
+template <typename E = Exception, typename F>
+QString MessageOf(F &&action)
+{
+    try {
+        action();
+    } catch (const E &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
 
 } // namespace TestSupport

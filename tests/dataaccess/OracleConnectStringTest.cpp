@@ -1,5 +1,5 @@
-#include "UOciConnectString.h"
-#include "UUniError.h"
+#include "platform/uni/UOciConnectString.h"
+#include "platform/uni/UUniError.h"
 
 #include <gtest/gtest.h>
 

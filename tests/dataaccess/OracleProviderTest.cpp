@@ -3,11 +3,11 @@
 #include "FakeOciFixture.h"
 #include "QtPrinters.h"
 
-#include "UUniConnection.h"
-#include "UUniError.h"
-#include "UUniMetaData.h"
-#include "UUniQuery.h"
-#include "UUniScript.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniMetaData.h"
+#include "platform/uni/UUniQuery.h"
+#include "platform/uni/UUniScript.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "USqlParams.h"
+#include "platform/uni/USqlParams.h"
 
 #include <gtest/gtest.h>
 

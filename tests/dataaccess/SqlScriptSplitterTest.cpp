@@ -1,4 +1,4 @@
-#include "USqlScriptSplitter.h"
+#include "platform/uni/USqlScriptSplitter.h"
 
 #include <gtest/gtest.h>
 

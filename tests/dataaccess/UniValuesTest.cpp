@@ -1,9 +1,9 @@
 // Field values as the providers hand them over, parameter texts, and the
 // field-type names.
-#include "UExceptions.h"
-#include "UFieldType.h"
-#include "UUniField.h"
-#include "UUniParam.h"
+#include "platform/UExceptions.h"
+#include "platform/UFieldType.h"
+#include "platform/uni/UUniField.h"
+#include "platform/uni/UUniParam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "DBWriterTestSupport.h"
 
-#include "UCreateTableCommand.h"
-#include "UDataReader.h"
-#include "UDestTableCreator.h"
-#include "UNewTableCreator.h"
-#include "USourceOptions.h"
-#include "UTableCreateHelper.h"
-#include "UTableCreator.h"
-#include "UTableInfo.h"
-#include "UTableStruct.h"
+#include "targetdb/UCreateTableCommand.h"
+#include "engine/UDataReader.h"
+#include "targetdb/UDestTableCreator.h"
+#include "targetdb/UNewTableCreator.h"
+#include "session/USourceOptions.h"
+#include "targetdb/UTableCreateHelper.h"
+#include "targetdb/UTableCreator.h"
+#include "targetdb/UTableInfo.h"
+#include "targetdb/UTableStruct.h"
 
 #include <optional>
 

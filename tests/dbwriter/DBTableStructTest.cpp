@@ -1,8 +1,8 @@
 #include "DBWriterTestSupport.h"
 
-#include "UDBObjectFactory.h"
-#include "UDBTableStruct.h"
-#include "UExceptions.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "targetdb/UDBTableStruct.h"
+#include "platform/UExceptions.h"
 
 TEST_F(PgWriterTest, FillStructReadsColumnsTypesAndDatabaseTypes)
 {

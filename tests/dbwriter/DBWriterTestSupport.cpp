@@ -1,15 +1,15 @@
 #include "DBWriterTestSupport.h"
 
-#include "UDBObjectFactory.h"
-#include "UDBTableStruct.h"
-#include "UDataWriter.h"
-#include "UExceptions.h"
-#include "ULog.h"
-#include "UPostgresDBLogonOption.h"
-#include "UPostgresWriter.h"
-#include "UUniConnection.h"
-#include "UUniQuery.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "targetdb/UDBTableStruct.h"
+#include "engine/UDataWriter.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
+#include "targetdb/UPostgresDBLogonOption.h"
+#include "targetdb/UPostgresWriter.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -121,56 +121,4 @@ std::unique_ptr<TPostgresWriter> PgWriterTest::Writer(TDBTableStruct &table)
     writer->SetUniConnection(&FFactory->GetConnection());
     writer->SetTableStruct(&table);
     return writer;
-}
-
-
-void FakeOciTest::SetUp()
-{
-    const QString library = TestSupport::FakeOciLibrary();
-    if (library.isEmpty())
-        GTEST_SKIP() << "the fake OCI library is not built";
-    qputenv("QUILLMERE_OCI_LIBRARY", library.toLocal8Bit());
-    qputenv("FAKEOCI_LOG", FDir.Path(u"oci.log"_s).toLocal8Bit());
-    qputenv("FAKEOCI_SCRIPT", FDir.Path(u"oci.script"_s).toLocal8Bit());
-    SetScript(QString());
-}
-
-void FakeOciTest::TearDown()
-{
-    ExpectPreparedSqlIsOracle();
-    qunsetenv("QUILLMERE_OCI_LIBRARY");
-    qunsetenv("FAKEOCI_LOG");
-    qunsetenv("FAKEOCI_SCRIPT");
-}
-
-void FakeOciTest::SetScript(const QString &script)
-{
-    TestSupport::WriteFile(FDir.Path(u"oci.script"_s), script.toUtf8());
-}
-
-QStringList FakeOciTest::Log() const
-{
-    return QString::fromUtf8(TestSupport::ReadFile(FDir.Path(u"oci.log"_s))).split(u'\n', Qt::SkipEmptyParts);
-}
-
-void FakeOciTest::ClearLog()
-{
-    ExpectPreparedSqlIsOracle();
-    TestSupport::WriteFile(FDir.Path(u"oci.log"_s), QByteArray());
-}
-
-std::unique_ptr<TUniConnection> FakeOciTest::Connect()
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->SetProviderName(u"Oracle"_s);
-    connection->SetServer(u"dbhost:1521:orcl"_s);
-    connection->SetUsername(u"scott"_s);
-    connection->SetPassword(u"tiger"_s);
-    connection->Connect();
-    return connection;
-}
-
-void FakeOciTest::ExpectPreparedSqlIsOracle() const
-{
-    TestSupport::ExpectOracleSyntax(TestSupport::FakeOciPreparedSql(Log()));
 }

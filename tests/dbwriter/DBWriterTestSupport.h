@@ -1,11 +1,12 @@
 #pragma once
 
 #include "OracleSyntax.h"
+#include "FakeOciFixture.h"
 #include "TestSupport.h"
-#include "UExceptions.h"
-#include "UDBObjectFactory.h"
-#include "UMemoryLogAppender.h"
-#include "UUniConnection.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "platform/UMemoryLogAppender.h"
+#include "platform/uni/UUniConnection.h"
 
 #include <QList>
 #include <QString>
@@ -85,25 +86,3 @@ protected:
     std::unique_ptr<TUniConnection> FObserver;
 };
 
-// Points the Oracle provider at the fake OCI library with a script and a
-// call log in a temporary folder. Skips when the library was not built.
-// Every statement the provider prepares must pass the Oracle grammar
-// (TestSupport::ExpectOracleSyntax): checked when the log is cleared and
-// when the test ends.
-class FakeOciTest : public ::testing::Test
-{
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    void SetScript(const QString &script);
-    QStringList Log() const;
-    void ClearLog();
-    // A connection to "dbhost:1521:orcl" as scott/tiger, connected.
-    std::unique_ptr<TUniConnection> Connect();
-
-    TestSupport::TempDir FDir;
-
-private:
-    void ExpectPreparedSqlIsOracle() const;
-};

@@ -1,10 +1,12 @@
 #include "DBWriterTestSupport.h"
 
-#include "UOracleWriter.h"
-#include "UTableStruct.h"
-#include "UUniConnection.h"
+#include "targetdb/UOracleWriter.h"
+#include "targetdb/UTableStruct.h"
+#include "platform/uni/UUniConnection.h"
 
 #include <QRegularExpression>
+
+using OracleWriterTest = FakeOciFixture;
 
 namespace
 {
@@ -39,7 +41,7 @@ QStringList WithoutTextSizes(QStringList log)
 
 } // namespace
 
-TEST_F(FakeOciTest, ABfileColumnIsRefusedBeforeAnyStatement)
+TEST_F(OracleWriterTest, ABfileColumnIsRefusedBeforeAnyStatement)
 {
     auto connection = Connect();
     auto table = OrdersTable(u"Replace"_s);
@@ -53,7 +55,7 @@ TEST_F(FakeOciTest, ABfileColumnIsRefusedBeforeAnyStatement)
     EXPECT_EQ(Log(), QStringList()); // not even the truncate of "Replace"
 }
 
-TEST_F(FakeOciTest, ReplaceDeletesWhenTruncateFailsThenRunsOnePreparedInsert)
+TEST_F(OracleWriterTest, ReplaceDeletesWhenTruncateFailsThenRunsOnePreparedInsert)
 {
     SetScript(u"when TRUNCATE TABLE\nerror ORA-02266: unique/primary keys in table referenced by enabled foreign keys\n"_s);
     auto connection = Connect();
@@ -93,7 +95,7 @@ TEST_F(FakeOciTest, ReplaceDeletesWhenTruncateFailsThenRunsOnePreparedInsert)
     EXPECT_EQ(log, expected) << Log().join(u'\n').toStdString();
 }
 
-TEST_F(FakeOciTest, CommitsAfterRowsOneAndTwoThousandAndAtTheEnd)
+TEST_F(OracleWriterTest, CommitsAfterRowsOneAndTwoThousandAndAtTheEnd)
 {
     auto connection = Connect();
     auto table = OrdersTable(u"Append"_s);
@@ -127,7 +129,7 @@ TEST_F(FakeOciTest, CommitsAfterRowsOneAndTwoThousandAndAtTheEnd)
 
 // Oracle LOB binds are made per execution, so such a statement is not
 // prepared once; the values still go in as long binds.
-TEST_F(FakeOciTest, AStatementWithAClobIsPreparedPerRow)
+TEST_F(OracleWriterTest, AStatementWithAClobIsPreparedPerRow)
 {
     auto connection = Connect();
     auto table = OrdersTable(u"Append"_s);

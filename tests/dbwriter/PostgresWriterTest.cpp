@@ -1,13 +1,13 @@
 #include "DBWriterTestSupport.h"
 
-#include "UDBConvertObjectFactory.h"
-#include "UDBObjectFactory.h"
-#include "UDBTableStruct.h"
-#include "UExceptions.h"
-#include "UPostgresWriter.h"
-#include "URttiUtil.h"
-#include "UTargetDBRegistration.h"
-#include "UUniConnection.h"
+#include "targetdb/UDBConvertObjectFactory.h"
+#include "targetdb/UDBObjectFactory.h"
+#include "targetdb/UDBTableStruct.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UPostgresWriter.h"
+#include "platform/URttiUtil.h"
+#include "targetdb/UTargetDBRegistration.h"
+#include "platform/uni/UUniConnection.h"
 
 // The writers against a real PostgreSQL server: what reaches the table is
 // read back through a second connection, which sees committed rows only.

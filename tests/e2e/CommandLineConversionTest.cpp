@@ -1,7 +1,7 @@
 #include "E2ESupport.h"
-#include "UApp.h"
-#include "UQuillmere.h"
-#include "USSHHostKey.h"
+#include "app/UApp.h"
+#include "app/UQuillmere.h"
+#include "targetdb/USSHHostKey.h"
 
 #include <QProcess>
 #include <QRegularExpression>

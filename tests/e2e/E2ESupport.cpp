@@ -1,6 +1,6 @@
 #include "E2ESupport.h"
 
-#include "UQuillmere.h"
+#include "app/UQuillmere.h"
 
 #include <QRegularExpression>
 #include <QThread>

@@ -1,5 +1,5 @@
 #include "E2ESupport.h"
-#include "OracleSyntax.h"
+#include "FakeOciFixture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,43 +33,25 @@ const char *const kOrdersTable = "when FROM \"HR\".\"ORDERS\" WHERE 1=0\n"
                                  "column CREATED DATE\n"
                                  "column SHIPPED TIMESTAMP_TZ\n";
 
-class OracleSession : public ::testing::Test
+class OracleSession : public FakeOciFixture
 {
 protected:
     void SetUp() override
     {
-        FLibrary = TestSupport::FakeOciLibrary();
-        if (FLibrary.isEmpty())
-            GTEST_SKIP() << "the fake OCI library is not built (ninja fakeoci)";
+        FakeOciFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         TestSupport::WriteFile(FDir.Path("seed.json"), kSeed);
         FServer = std::make_unique<MongoServer>("6.0", FDir.Path("seed.json"), QStringList(), FDir.Path());
         ASSERT_FALSE(FServer->Port.isEmpty()) << "MongoDB test server did not start";
-        qputenv("QUILLMERE_OCI_LIBRARY", FLibrary.toLocal8Bit());
-        qputenv("FAKEOCI_LOG", FDir.Path("oci.log").toLocal8Bit());
-        qputenv("FAKEOCI_SCRIPT", FDir.Path("oci.script").toLocal8Bit());
-    }
-
-    void TearDown() override
-    {
-        if (FLibrary.isEmpty())
-            return;
-        TestSupport::ExpectOracleSyntax(TestSupport::FakeOciPreparedSql(Log()));
-        qunsetenv("QUILLMERE_OCI_LIBRARY");
-        qunsetenv("FAKEOCI_LOG");
-        qunsetenv("FAKEOCI_SCRIPT");
-    }
-
-    QStringList Log() const
-    {
-        return QString::fromUtf8(TestSupport::ReadFile(FDir.Path("oci.log"))).split('\n', Qt::SkipEmptyParts);
     }
 
     // Runs a collection → table session into HR.ORDERS with the given load
     // type and extra [Convert] keys; returns the run's log.
     QString Run(const QString &script, int loadType, const QString &extra = QString())
     {
-        TestSupport::WriteFile(FDir.Path("oci.script"), script.toUtf8());
-        TestSupport::WriteFile(FDir.Path("oci.log"), QByteArray());
+        SetScript(script);
+        ClearLog();
         return RunSession(FDir, "orders.uld",
                           SourceSection(FServer->Port) +
                               "[TargetDB]\r\nDBType=Oracle\r\nServer=dbhost\r\nPort=1521\r\nDatabase=orcl\r\n"
@@ -102,8 +84,6 @@ protected:
         return calls;
     }
 
-    TestSupport::TempDir FDir;
-    QString FLibrary;
     std::unique_ptr<MongoServer> FServer;
 };
 
@@ -232,13 +212,13 @@ TEST_F(OracleSession, AScriptFileGetsLiteralsAndTheDatabaseNoRow)
 TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
 {
     // The server knows no table in HR until the run creates ORDERS.
-    TestSupport::WriteFile(FDir.Path("oci.script"), "when FROM \"HR\".\"ORDERS\" WHERE 1=0\n"
-                                                    "column ORDERNO NUMBER\n"
-                                                    "column SHIPPED DATE\n"
-                                                    "column CREATED TIMESTAMP\n"
-                                                    "column AMOUNT NUMBER\n"
-                                                    "column NAME VARCHAR2(255)\n");
-    TestSupport::WriteFile(FDir.Path("oci.log"), QByteArray());
+    SetScript("when FROM \"HR\".\"ORDERS\" WHERE 1=0\n"
+              "column ORDERNO NUMBER\n"
+              "column SHIPPED DATE\n"
+              "column CREATED TIMESTAMP\n"
+              "column AMOUNT NUMBER\n"
+              "column NAME VARCHAR2(255)\n");
+    ClearLog();
     const QString log =
         RunSession(FDir, "shop.ula",
                    SourceSection(FServer->Port) +

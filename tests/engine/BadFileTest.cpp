@@ -1,7 +1,7 @@
 #include "RunFixture.h"
 
-#include "UBadFileCreator.h"
-#include "UTxtWriter.h"
+#include "engine/UBadFileCreator.h"
+#include "engine/UTxtWriter.h"
 
 #include <QDate>
 #include <QFile>

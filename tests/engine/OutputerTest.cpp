@@ -1,11 +1,11 @@
 #include "RunFixture.h"
 
-#include "UConvertStatus.h"
-#include "UGUIProgressMonitor.h"
-#include "ULog.h"
-#include "UProgressBatchOutputer.h"
-#include "UProgressConvertOutputer.h"
-#include "UProgressDisplay.h"
+#include "engine/UConvertStatus.h"
+#include "engine/UGUIProgressMonitor.h"
+#include "platform/ULog.h"
+#include "engine/UProgressBatchOutputer.h"
+#include "engine/UProgressConvertOutputer.h"
+#include "engine/UProgressDisplay.h"
 
 using TestSupport::ReadFile;
 
@@ -80,6 +80,7 @@ TEST(ProgressText, RemainingTimeAndUpdateStep)
 
 TEST(LogConvertOutputer, EndLineCountsRecordsElapsedAndErrors)
 {
+    TestSupport::ManualClock clock;
     OpenLogOutputer outputer;
     TConvertStatus status;
     status.ProcessedRows = 500;
@@ -146,6 +147,7 @@ TEST(GUIProgressMonitor, AnUnknownTotalShowsAGrowingBar)
 
 TEST(ProgressConvertOutputer, RestartClearsAndTheEndShowsTheSummary)
 {
+    TestSupport::ManualClock clock;
     FakeDisplay display;
     FakeLines lines;
     TProgressConvertOutputer outputer;

@@ -1,8 +1,8 @@
 #include "RunFixture.h"
 
-#include "UPartColumnDataReader.h"
-#include "UPartColumnDataReaderAdapter.h"
-#include "UPartRowDataReader.h"
+#include "engine/UPartColumnDataReader.h"
+#include "engine/UPartColumnDataReaderAdapter.h"
+#include "engine/UPartRowDataReader.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ReaderPipeline, AColumnSelectorMapsColumnsAndLeavesMissingOnesEmpty)
 {
-    TPartColumnDataReader selector(&inner, {"2", "-1", "0"});
+    TPartColumnDataReader selector(&inner, {2, -1, 0});
     selector.Open();
     EXPECT_EQ(selector.ColumnCount(), 3);
     EXPECT_EQ(selector.ColumnName(0), "qty");
@@ -61,7 +61,7 @@ TEST_F(ReaderPipeline, AColumnSelectorMapsColumnsAndLeavesMissingOnesEmpty)
 
 TEST_F(ReaderPipeline, OpenFirstThroughAFilterOpensTheInnerReaderFully)
 {
-    TPartColumnDataReader selector(&inner, {"0"});
+    TPartColumnDataReader selector(&inner, {0});
     selector.OpenFirst(10);
     EXPECT_EQ(inner.Calls, QStringList({"Open"}));
 }
@@ -97,8 +97,8 @@ TEST_F(ReaderPipeline, ARowWindowNumbersItsRowsFromItsStart)
 TEST_F(ReaderPipeline, TheAdapterKeepsOneSelectorAndNeverTheInnerReader)
 {
     auto adapter = std::make_unique<TPartColumnDataReaderAdapter>();
-    TDataReader *first = adapter->GetReader(&inner, {"0"});
-    TDataReader *second = adapter->GetReader(&inner, {"1", "2"});
+    TDataReader *first = adapter->GetReader(&inner, {0});
+    TDataReader *second = adapter->GetReader(&inner, {1, 2});
     EXPECT_EQ(second->ColumnCount(), 2);
     EXPECT_NE(first, nullptr);
     adapter.reset();

@@ -1,8 +1,8 @@
 #include "RunFixture.h"
 
-#include "UBadFileCreator.h"
-#include "UConvertStatus.h"
-#include "UGridDataConverter.h"
+#include "engine/UBadFileCreator.h"
+#include "engine/UConvertStatus.h"
+#include "engine/UGridDataConverter.h"
 
 #include <QFile>
 

@@ -5,18 +5,18 @@
 
 #include "../session/MemoryRows.h"
 #include "TestSupport.h"
-#include "UAppPaths.h"
-#include "UBatchOutputer.h"
-#include "UConvertMiscOptions.h"
-#include "UConvertRowsSelectOptions.h"
-#include "UConvertSession.h"
-#include "UConvertSessionExecutor.h"
-#include "UConvertTypeOptions.h"
-#include "UDestSetOptions.h"
-#include "UIterativeConverter.h"
-#include "ULogConvertOutputer.h"
-#include "UNItemSourceSetOptions.h"
-#include "USourceSetOptions.h"
+#include "platform/UAppPaths.h"
+#include "engine/UBatchOutputer.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
+#include "session/UConvertSession.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestSetOptions.h"
+#include "engine/UIterativeConverter.h"
+#include "engine/ULogConvertOutputer.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "session/USourceSetOptions.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -60,6 +60,7 @@ public:
 class RunFixture : public ::testing::Test
 {
 protected:
+    TestSupport::ManualClock clock; // elapsed times read 00:00:00
     TestSupport::TempDir dir;
     MemoryRows::TMemorySessionObjectFactory factory;
     RecordingOutputer outputer;

@@ -1,6 +1,6 @@
 #include "MongoTestUtil.h"
-#include "UMemoryStream.h"
-#include "bsonDoc.h"
+#include "mongo/UMemoryStream.h"
+#include "mongo/bsonDoc.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

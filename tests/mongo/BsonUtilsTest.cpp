@@ -1,9 +1,9 @@
 // JSON and shell syntax to BSON and back.
 
 #include "MongoTestUtil.h"
-#include "UMongoUtil.h"
-#include "bsonUtils.h"
-#include "mongoWire.h"
+#include "mongo/UMongoUtil.h"
+#include "mongo/bsonUtils.h"
+#include "mongo/mongoWire.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // SCRAM-SHA-256, SASLprep and the choice of mechanism, without a server.
 
 #include "MongoTestUtil.h"
-#include "UMongoAuthenticate.h"
-#include "UMongoHandshake.h"
-#include "mongoAuth256.h"
-#include "mongoSaslPrep.h"
+#include "mongo/UMongoAuthenticate.h"
+#include "mongo/UMongoHandshake.h"
+#include "mongo/mongoAuth256.h"
+#include "mongo/mongoSaslPrep.h"
 
 #include <gtest/gtest.h>
 

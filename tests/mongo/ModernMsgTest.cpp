@@ -1,14 +1,17 @@
 // OP_MSG framing, the find command made from legacy queries, and replies no
 // sane server sends, against scripted byte streams.
 
+#include "TestSupport.h"
 #include "MongoTestUtil.h"
-#include "UMemoryStream.h"
-#include "mongoMsg.h"
-#include "mongoWire.h"
-#include "simpleSock.h"
+#include "mongo/UMemoryStream.h"
+#include "mongo/mongoMsg.h"
+#include "mongo/mongoWire.h"
+#include "mongo/simpleSock.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+using TestSupport::MessageOf;
 
 using namespace MongoTestUtil;
 
@@ -61,17 +64,6 @@ QByteArray Msg(int32_t responseTo, uint32_t flags, const QByteArray &sections, b
 }
 
 QByteArray Body(const IBSONDocumentPtr &doc) { return QByteArray(1, '\0') + Encode(doc); }
-
-template <class F>
-QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TEST(ModernMsgChecksum, IsCrc32c)
 {

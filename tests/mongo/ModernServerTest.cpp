@@ -2,13 +2,16 @@
 // MongoDB 3.0 (legacy opcodes) to 8.0 (OP_MSG only), and servers that lie
 // about their wire version.
 
+#include "TestSupport.h"
 #include "MongoTestUtil.h"
-#include "UMongoOpen.h"
-#include "mongoAuth.h"
-#include "mongoWire.h"
+#include "mongo/UMongoOpen.h"
+#include "mongo/mongoAuth.h"
+#include "mongo/mongoWire.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+using TestSupport::MessageOf;
 
 using namespace MongoTestUtil;
 
@@ -21,17 +24,6 @@ QString ReadLog(const TTestServer &server)
 {
     QFile f(server.Log());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-template <class F>
-QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 void Seed(TMongoWire &wire, const QString &collection)

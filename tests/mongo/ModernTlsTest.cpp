@@ -2,8 +2,8 @@
 // certificates: verification is on unless explicitly allowed off.
 
 #include "MongoTestUtil.h"
-#include "UMongoOpen.h"
-#include "mongoWire.h"
+#include "mongo/UMongoOpen.h"
+#include "mongo/mongoWire.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // and the logon against the test server.
 
 #include "MongoTestUtil.h"
-#include "mongoAuth.h"
-#include "mongoAuth3.h"
-#include "simpleSock.h"
+#include "mongo/mongoAuth.h"
+#include "mongo/mongoAuth3.h"
+#include "mongo/simpleSock.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

@@ -4,15 +4,15 @@
 
 #include "MongoSourceFixture.h"
 #include "TestSupport.h"
-#include "UConvertError.h"
-#include "UIniFile.h"
-#include "UMongoConnection.h"
-#include "UMongoDictionary.h"
-#include "UMongoLogon.h"
-#include "UMongoLogonOption.h"
-#include "UMongoObjectFactory.h"
-#include "UPasswordCipher.h"
-#include "mongoWire.h"
+#include "parsing/UConvertError.h"
+#include "platform/UIniFile.h"
+#include "mongo/UMongoConnection.h"
+#include "mongo/UMongoDictionary.h"
+#include "mongo/UMongoLogon.h"
+#include "mongo/UMongoLogonOption.h"
+#include "mongo/UMongoObjectFactory.h"
+#include "platform/UPasswordCipher.h"
+#include "mongo/mongoWire.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // failures, against the test server.
 
 #include "MongoSourceFixture.h"
-#include "UConvertError.h"
-#include "ULog.h"
-#include "UMemoryLogAppender.h"
-#include "UMongoConnection.h"
-#include "UMongoReader.h"
-#include "bsonUtils.h"
-#include "mongoWire.h"
+#include "parsing/UConvertError.h"
+#include "platform/ULog.h"
+#include "platform/UMemoryLogAppender.h"
+#include "mongo/UMongoConnection.h"
+#include "mongo/UMongoReader.h"
+#include "mongo/bsonUtils.h"
+#include "mongo/mongoWire.h"
 
 #include <QDir>
 #include <QLocale>
@@ -113,7 +113,7 @@ protected:
         FReader.SetConnection(&FConnection);
     }
 
-    void Configure(const QString &kind, const QString &text, bool includeId = false)
+    void Configure(TMongoSourceKind kind, const QString &text, bool includeId = false)
     {
         FReader.SourceKind = kind;
         FReader.QueryText = text;
@@ -150,7 +150,7 @@ TEST_F(MongoReaderTest, ColumnOrderFollowsTheJsonReaderNotTheDocument)
         {"people", true, "big,age,_id,mixed,items,nested,when,tags,name,flag,city,nothing,price"},
     };
     for (const TCase &c : cases) {
-        Configure(QStringLiteral("Table"), QString::fromLatin1(c.Collection) + QStringLiteral(".find()"), c.IncludeId);
+        Configure(TMongoSourceKind::Collection, QString::fromLatin1(c.Collection) + QStringLiteral(".find()"), c.IncludeId);
         FReader.Open();
         EXPECT_EQ(Columns().join(u','), QString::fromLatin1(c.Columns)) << c.Collection << " " << c.IncludeId;
         FReader.Close();
@@ -164,7 +164,7 @@ TEST_F(MongoReaderTest, AFullRunLogsFieldsTheColumnsLack)
     TMemoryLogAppender log;
     log.SetMinLevel(LogLevel::Warn);
     GetLogger().AddAppender(&log);
-    const auto warnings = [&](const QString &kind, const QString &text, bool sample) {
+    const auto warnings = [&](TMongoSourceKind kind, const QString &text, bool sample) {
         log.Clear();
         Configure(kind, text);
         if (sample)
@@ -187,16 +187,16 @@ TEST_F(MongoReaderTest, AFullRunLogsFieldsTheColumnsLack)
     };
     // Read row by row (a collection), from the first reply (a query), and
     // sampled (nothing copied, nothing said). "nothing" is null throughout.
-    EXPECT_EQ(warnings("Table", "people.find()", false), QStringList{warning("extra", 11)});
-    EXPECT_EQ(warnings("Query", "db.people.find({age: {$gte: 5}})", false), QStringList{warning("extra", 6)});
-    EXPECT_EQ(warnings("Table", "bA.find()", false), QStringList{warning("c", 2)});
-    EXPECT_EQ(warnings("Table", "bA.find()", true), QStringList());
+    EXPECT_EQ(warnings(TMongoSourceKind::Collection, "people.find()", false), QStringList{warning("extra", 11)});
+    EXPECT_EQ(warnings(TMongoSourceKind::Query, "db.people.find({age: {$gte: 5}})", false), QStringList{warning("extra", 6)});
+    EXPECT_EQ(warnings(TMongoSourceKind::Collection, "bA.find()", false), QStringList{warning("c", 2)});
+    EXPECT_EQ(warnings(TMongoSourceKind::Collection, "bA.find()", true), QStringList());
     GetLogger().RemoveAppender(&log);
 }
 
 TEST_F(MongoReaderTest, ReadsEveryDocumentOfALargeCollectionWithExactTexts)
 {
-    Configure(QStringLiteral("Table"), QStringLiteral("people.find()"), true);
+    Configure(TMongoSourceKind::Collection, QStringLiteral("people.find()"), true);
     FReader.Open();
     ASSERT_EQ(FReader.CalcTotalRows(), kPeopleCount);
     EXPECT_EQ(FReader.RecNo(), 1);
@@ -216,7 +216,7 @@ TEST_F(MongoReaderTest, ReadsEveryDocumentOfALargeCollectionWithExactTexts)
 
 TEST_F(MongoReaderTest, ValuesStayValidUntilTheNextRow)
 {
-    Configure(QStringLiteral("Table"), QStringLiteral("people.find()"));
+    Configure(TMongoSourceKind::Collection, QStringLiteral("people.find()"));
     FReader.Open();
     const int name = int(Columns().indexOf(QStringLiteral("name")));
     const int age = int(Columns().indexOf(QStringLiteral("age")));
@@ -244,7 +244,7 @@ TEST_F(MongoReaderTest, QueryTotalsFollowTheFirstReplyAndTheLimit)
         {"db.people.find(\r\n  {age: {$lt: 4}}\r\n)\r\n  .limit(3)", 3},  // written over several lines
     };
     for (const TCase &c : cases) {
-        Configure(QStringLiteral("Query"), QString::fromLatin1(c.Query));
+        Configure(TMongoSourceKind::Query, QString::fromLatin1(c.Query));
         FReader.Open();
         EXPECT_EQ(FReader.CalcTotalRows(), c.Total) << c.Query;
         FReader.Close();
@@ -253,7 +253,7 @@ TEST_F(MongoReaderTest, QueryTotalsFollowTheFirstReplyAndTheLimit)
 
 TEST_F(MongoReaderTest, QueryKeepsTheProjectionAndDropsId)
 {
-    Configure(QStringLiteral("Query"), QStringLiteral("db.people.find({age: {$lt: 3}}, {name: 1, age: 1})"));
+    Configure(TMongoSourceKind::Query, QStringLiteral("db.people.find({age: {$lt: 3}}, {name: 1, age: 1})"));
     FReader.Open();
     EXPECT_EQ(Columns(), (QStringList{"age", "name"}));
     EXPECT_EQ(FReader.ColumnValue(1), QStringLiteral("n0"));
@@ -262,7 +262,7 @@ TEST_F(MongoReaderTest, QueryKeepsTheProjectionAndDropsId)
 
 TEST_F(MongoReaderTest, AQueryLimitThatIsNoNumberRaises)
 {
-    Configure(QStringLiteral("Query"), QStringLiteral("people.find().limit(ten)"));
+    Configure(TMongoSourceKind::Query, QStringLiteral("people.find().limit(ten)"));
     try {
         FReader.Open();
         FAIL() << "no error";
@@ -273,7 +273,7 @@ TEST_F(MongoReaderTest, AQueryLimitThatIsNoNumberRaises)
 
 TEST_F(MongoReaderTest, EmptyCollectionHasNoColumnsAndNoRow)
 {
-    Configure(QStringLiteral("Table"), QStringLiteral("nosuchcollection.find()"));
+    Configure(TMongoSourceKind::Collection, QStringLiteral("nosuchcollection.find()"));
     FReader.Open();
     EXPECT_EQ(FReader.CalcTotalRows(), 0);
     EXPECT_EQ(FReader.ColumnCount(), 0);
@@ -299,13 +299,13 @@ TEST_F(MongoReaderTest, OpenFirstReportsTheFirstReplyAndSendsNoCount)
         int Total;
     };
     for (const TCase c : {TCase{10, 10}, TCase{1, 1}, TCase{200, 200}}) {
-        Configure(QStringLiteral("Table"), QStringLiteral("people.find()"));
+        Configure(TMongoSourceKind::Collection, QStringLiteral("people.find()"));
         EXPECT_NO_THROW(FReader.OpenFirst(c.N)) << c.N;
         EXPECT_EQ(FReader.CalcTotalRows(), c.Total) << c.N;
         EXPECT_EQ(FReader.ColumnCount(), 12) << c.N;
         FReader.Close();
     }
-    Configure(QStringLiteral("Table"), QStringLiteral("small.find()"));
+    Configure(TMongoSourceKind::Collection, QStringLiteral("small.find()"));
     FReader.OpenFirst(10);
     EXPECT_EQ(FReader.CalcTotalRows(), 3);
     FReader.Close();
@@ -317,7 +317,7 @@ TEST_F(MongoReaderTest, OpenFirstReportsTheFirstReplyAndSendsNoCount)
 
 TEST_F(MongoReaderTest, OpenFirstReadsOnPastTheFirstBatch)
 {
-    Configure(QStringLiteral("Table"), QStringLiteral("people.find()"));
+    Configure(TMongoSourceKind::Collection, QStringLiteral("people.find()"));
     FReader.OpenFirst(10);
     const int name = int(Columns().indexOf(QStringLiteral("name")));
     int rows = 0;
@@ -329,7 +329,7 @@ TEST_F(MongoReaderTest, OpenFirstReadsOnPastTheFirstBatch)
 
 TEST_F(MongoReaderTest, GotoIndexMovesForwardAndBackward)
 {
-    Configure(QStringLiteral("Query"), QStringLiteral("people.find()"));
+    Configure(TMongoSourceKind::Query, QStringLiteral("people.find()"));
     FReader.Open();
     const int age = int(Columns().indexOf(QStringLiteral("age")));
     struct TCase
@@ -350,7 +350,7 @@ TEST_F(MongoReaderTest, GotoIndexMovesForwardAndBackward)
 
 TEST_F(MongoReaderTest, ReopenStartsFromTheFirstDocument)
 {
-    Configure(QStringLiteral("Table"), QStringLiteral("small.find()"));
+    Configure(TMongoSourceKind::Collection, QStringLiteral("small.find()"));
     for (int pass = 0; pass < 2; ++pass) {
         FReader.Open();
         QStringList values;
@@ -374,7 +374,7 @@ TEST_F(MongoReaderTest, AServerThatGoesAwayBetweenBatchesGivesAnError)
     admin.Port = FConnection.Port;
     admin.Database = QStringLiteral("admin");
     admin.Connect();
-    Configure(QStringLiteral("Table"), QStringLiteral("people.find()"));
+    Configure(TMongoSourceKind::Collection, QStringLiteral("people.find()"));
     FReader.Open();
     admin.RunCommand(QStringLiteral("{configureFailPoint: \"failCommand\", mode: {times: 1}, "
                                     "data: {failCommands: [\"getMore\"], closeConnection: true}}"));
@@ -396,17 +396,17 @@ TEST_F(MongoReaderTest, AServerThatGoesAwayBetweenBatchesGivesAnError)
 
 TEST_F(MongoReaderTest, DescriptionsAndBadFileName)
 {
-    Configure(QStringLiteral("Table"), QStringLiteral("people.find()"));
+    Configure(TMongoSourceKind::Collection, QStringLiteral("people.find()"));
     EXPECT_EQ(FReader.GetDesc(), QStringLiteral("Form Mongo Collection: people"));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(FReader.GetBadFileName(), documents + QStringLiteral("/Quillmere/people_bad.csv"));
     EXPECT_TRUE(QDir(documents + QStringLiteral("/Quillmere")).exists());
 
-    Configure(QStringLiteral("Query"), QStringLiteral("db.people.find({a: 1})"));
+    Configure(TMongoSourceKind::Query, QStringLiteral("db.people.find({a: 1})"));
     EXPECT_EQ(FReader.GetDesc(), QStringLiteral("From Mongo Query: db.people.find({a: 1})"));
     EXPECT_EQ(FReader.GetBadFileName(), documents + QStringLiteral("/Quillmere/db.people_bad.csv"));
 
-    Configure(QStringLiteral("Query"), QStringLiteral("a/b.find()"));
+    Configure(TMongoSourceKind::Query, QStringLiteral("a/b.find()"));
     EXPECT_EQ(FReader.GetBadFileName(), documents + QStringLiteral("/Quillmere/a_b_bad.csv"));
 }
 

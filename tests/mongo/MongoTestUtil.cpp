@@ -1,6 +1,6 @@
 #include "MongoTestUtil.h"
 
-#include "UMemoryStream.h"
+#include "mongo/UMemoryStream.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,12 +1,15 @@
 // The wire protocol against the MongoDB test server (tools/mongoserver), and
 // against scripted byte streams for replies no sane server sends.
 
+#include "TestSupport.h"
 #include "MongoTestUtil.h"
-#include "mongoWire.h"
-#include "simpleSock.h"
+#include "mongo/mongoWire.h"
+#include "mongo/simpleSock.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+using TestSupport::MessageOf;
 
 using namespace MongoTestUtil;
 
@@ -43,17 +46,6 @@ TVariant Strings(std::initializer_list<const char *> texts)
     for (const char *t : texts)
         items.emplace_back(t);
     return MakeVarArray(VarKind::String, items);
-}
-
-template <class E, class F>
-QString MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const E &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 // ---- against the server ----

@@ -1,5 +1,5 @@
 #include "MongoTestUtil.h"
-#include "UVariant.h"
+#include "mongo/UVariant.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

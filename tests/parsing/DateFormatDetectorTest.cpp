@@ -1,5 +1,5 @@
 #include "ParsingTestSupport.h"
-#include "UDateFormatDetector.h"
+#include "parsing/UDateFormatDetector.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

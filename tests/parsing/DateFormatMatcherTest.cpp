@@ -1,6 +1,6 @@
 #include "ParsingTestSupport.h"
-#include "UFileDateFormatMatcher.h"
-#include "UOracleDateFormatParser.h"
+#include "parsing/UFileDateFormatMatcher.h"
+#include "parsing/UOracleDateFormatParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ParsingTestSupport.h"
-#include "UConvertError.h"
-#include "UDateFormatParser.h"
+#include "parsing/UConvertError.h"
+#include "parsing/UDateFormatParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ParsingTestSupport.h"
-#include "UDateLocaleTranslator.h"
+#include "parsing/UDateLocaleTranslator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ParsingTestSupport.h"
-#include "UConvertError.h"
-#include "UNumberFormatParser.h"
+#include "parsing/UConvertError.h"
+#include "parsing/UNumberFormatParser.h"
 
 #include <gtest/gtest.h>
 

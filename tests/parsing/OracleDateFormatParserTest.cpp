@@ -1,5 +1,5 @@
 #include "ParsingTestSupport.h"
-#include "UOracleDateFormatParser.h"
+#include "parsing/UOracleDateFormatParser.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UDateValue.h"
+#include "parsing/UDateValue.h"
 
 #include <QString>
 #include <ostream>

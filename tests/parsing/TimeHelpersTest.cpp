@@ -1,8 +1,8 @@
 #include "ParsingTestSupport.h"
-#include "UConvertError.h"
-#include "UDateTimeFormat.h"
-#include "UGeneralFloatText.h"
-#include "UTimeHelpers.h"
+#include "parsing/UConvertError.h"
+#include "parsing/UDateTimeFormat.h"
+#include "parsing/UGeneralFloatText.h"
+#include "parsing/UTimeHelpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

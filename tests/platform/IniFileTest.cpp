@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "UIniFile.h"
+#include "platform/UIniFile.h"
 
 #include <gtest/gtest.h>
 

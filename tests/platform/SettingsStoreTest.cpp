@@ -1,6 +1,6 @@
-#include "UAppPaths.h"
-#include "UExceptions.h"
-#include "USettingsStore.h"
+#include "platform/UAppPaths.h"
+#include "platform/UExceptions.h"
+#include "platform/USettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "UStringListUtil.h"
+#include "platform/UStringListUtil.h"
 
 #include <gtest/gtest.h>
 

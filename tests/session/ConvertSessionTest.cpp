@@ -1,10 +1,10 @@
 #include "MemoryRows.h"
 #include "TestSupport.h"
-#include "UConvertMiscOptions.h"
-#include "UConvertSession.h"
-#include "UConvertTypeOptions.h"
-#include "UDestSetOptions.h"
-#include "USourceSetOptions.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertSession.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/USourceSetOptions.h"
 
 #include <gtest/gtest.h>
 

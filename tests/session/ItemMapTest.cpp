@@ -1,14 +1,14 @@
 #include "MemoryRows.h"
 #include "TestSupport.h"
-#include "UConvertItem.h"
-#include "UConvertSession.h"
-#include "UConvertTypeOptions.h"
-#include "UDestSetOptions.h"
-#include "UFieldsMapStringTranslator.h"
-#include "UItemMapDestColumnOptions.h"
-#include "UNItemSourceSetOptions.h"
-#include "UNToNItemMapOptions.h"
-#include "USourceSetOptions.h"
+#include "session/UConvertItem.h"
+#include "session/UConvertSession.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/UFieldsMapStringTranslator.h"
+#include "session/UItemMapDestColumnOptions.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "session/UNToNItemMapOptions.h"
+#include "session/USourceSetOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST_F(ItemMap, OlderManyToManyFilesWithoutMapColumnsKeepDefaultColumns)
 
     auto manyToOne = Session("MemorySetToMemoryTable", {});
     manyToOne->SourceSetOptions().Load(path, "Convert");
-    EXPECT_EQ(manyToOne->SourceSetOptions().SourceOptions().SelectedColumns, QStringList({"1"}));
+    EXPECT_EQ(manyToOne->SourceSetOptions().SourceOptions().SelectedColumns, QList<int>({1}));
 }
 
 TEST_F(ItemMap, FieldMapTextSelectsColumnsAndKeepsFormatsTheMatcherAccepts)
@@ -133,7 +133,7 @@ TEST_F(ItemMap, FieldMapTextSelectsColumnsAndKeepsFormatsTheMatcherAccepts)
     TFieldsMapStringTranslator translator(source, dest);
 
     translator.ApplyFieldMapText("-1;a;A;;0|0;b;;;0|True;c;C_date;yyyy");
-    EXPECT_EQ(source.SelectedColumns, QStringList({"0", "2"}));
+    EXPECT_EQ(source.SelectedColumns, QList<int>({0, 2}));
     EXPECT_EQ(source.SelectedColumnNamesList, QStringList({"a", "c"}));
     EXPECT_EQ(dest.FieldNames(), QStringList({"A", "C_date"}));
     EXPECT_EQ(dest.FieldFormat(1), "yyyy");

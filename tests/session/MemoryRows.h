@@ -4,18 +4,18 @@
 // factory over them, registered through the class registry like the real
 // ones. Shared by the session, engine and application tests.
 
-#include "UConvertSessionObjectFactory.h"
-#include "UDataReader.h"
-#include "UDataWriter.h"
-#include "UDestOptions.h"
-#include "UDestSetContainOptions.h"
-#include "UExceptions.h"
-#include "UIniFile.h"
-#include "UItemMapDestColumnOptions.h"
-#include "UItemMapSourceColumnOptions.h"
-#include "URttiUtil.h"
-#include "USourceOptions.h"
-#include "USourceSetChoiceOptions.h"
+#include "app/UConvertSessionObjectFactory.h"
+#include "engine/UDataReader.h"
+#include "engine/UDataWriter.h"
+#include "session/UDestOptions.h"
+#include "session/UDestSetContainOptions.h"
+#include "platform/UExceptions.h"
+#include "platform/UIniFile.h"
+#include "session/UItemMapDestColumnOptions.h"
+#include "session/UItemMapSourceColumnOptions.h"
+#include "platform/URttiUtil.h"
+#include "session/USourceOptions.h"
+#include "session/USourceSetChoiceOptions.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
-#include "UConvertMiscOptions.h"
-#include "UConvertRowsSelectOptions.h"
-#include "UConvertTypeOptions.h"
-#include "UMyIniFile.h"
-#include "USessionFileSetting.h"
-#include "UTaskSession.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UMyIniFile.h"
+#include "session/USessionFileSetting.h"
+#include "session/UTaskSession.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

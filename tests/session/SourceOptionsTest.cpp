@@ -1,6 +1,6 @@
 #include "MemoryRows.h"
 #include "TestSupport.h"
-#include "UPartColumnDataReader.h"
+#include "engine/UPartColumnDataReader.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
 
 TEST_F(SourceOptions, ColumnsAreSavedOneBasedAndReadBackZeroBased)
 {
-    options.SelectedColumns = {"0", "2"};
+    options.SelectedColumns = {0, 2};
     options.SelectedColumnNamesList = {"id", "qty"};
     options.MapColumns = true;
     options.Save(dir.Path("s.uld"), "Convert");
@@ -32,7 +32,7 @@ TEST_F(SourceOptions, ColumnsAreSavedOneBasedAndReadBackZeroBased)
 
     TMemorySourceOptions loaded;
     loaded.Load(dir.Path("s.uld"), "Convert");
-    EXPECT_EQ(loaded.SelectedColumns, QStringList({"0", "2"}));
+    EXPECT_EQ(loaded.SelectedColumns, QList<int>({0, 2}));
     EXPECT_TRUE(loaded.IsSame(options));
     loaded.MapColumns = false;
     EXPECT_FALSE(loaded.IsSame(options));
@@ -54,10 +54,10 @@ TEST_F(SourceOptions, SamplingKeepsColumnNamesAndTenRows)
 
 TEST_F(SourceOptions, ASelectionBeyondTheSourceIsDroppedAndEveryColumnTaken)
 {
-    options.SelectedColumns = {"0", "5"};
+    options.SelectedColumns = {0, 5};
     options.SelectedColumnNamesList = {"id", "gone"};
     options.PrepareConvert();
-    EXPECT_EQ(options.SelectedColumns, QStringList({"0", "1", "2"}));
+    EXPECT_EQ(options.SelectedColumns, QList<int>({0, 1, 2}));
     EXPECT_EQ(options.SelectedColumnNamesList, options.OriginColumns);
     EXPECT_EQ(options.GetDataReader(), options.DataReader());  // the concrete reader as it is
 }
@@ -66,18 +66,19 @@ TEST_F(SourceOptions, APartialOrReorderedSelectionReadsThroughAColumnSelector)
 {
     struct Case
     {
-        QStringList positions, names, expectedValues;
+        QList<int> positions;
+        QStringList names, expectedValues;
     } cases[] = {
-        {{"2", "0"}, {"QTY", "id"}, {"10", "1"}},               // names compared without regard to case
-        {{"0", "1"}, {"id", "missing"}, {"1", ""}},             // a missing name reads empty
-        {{"2", "1", "0"}, {}, {"10", "name1", "1"}},            // all columns, but not in source order
+        {{2, 0}, {"QTY", "id"}, {"10", "1"}},               // names compared without regard to case
+        {{0, 1}, {"id", "missing"}, {"1", ""}},             // a missing name reads empty
+        {{2, 1, 0}, {}, {"10", "name1", "1"}},              // all columns, but not in source order
     };
     for (const Case &c : cases) {
         options.AfterLoad();
         options.SelectedColumns = c.positions;
         options.SelectedColumnNamesList = c.names;
         TDataReader *reader = options.GetDataReader();
-        ASSERT_NE(reader, options.DataReader()) << c.positions.join(',').toStdString();
+        ASSERT_NE(reader, options.DataReader()) << c.names.join(',').toStdString();
         reader->Open();
         QStringList values;
         for (int i = 0; i < reader->ColumnCount(); ++i)

@@ -1,7 +1,7 @@
 #include "SqlBuildTestSupport.h"
 
-#include "USqlLexer.h"
-#include "UTableStruct.h"
+#include "platform/uni/USqlLexer.h"
+#include "targetdb/UTableStruct.h"
 
 std::unique_ptr<TTableStruct> MakeTable(const QString &kind, const QString &writeMode, const QString &keyField,
                                         const QList<TTestField> &fields)

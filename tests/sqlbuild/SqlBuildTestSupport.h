@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +34,7 @@ template <typename E, typename F> void ExpectThrowsMessage(F &&call, const QStri
     }
 }
 
-#include "UFieldType.h"
+#include "platform/UFieldType.h"
 
 #include <memory>
 

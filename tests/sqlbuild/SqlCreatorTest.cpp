@@ -1,11 +1,11 @@
 #include "OracleSyntax.h"
 #include "SqlBuildTestSupport.h"
-#include "UConvertError.h"
-#include "UDBHelper.h"
-#include "ULog.h"
-#include "UMemoryLogAppender.h"
-#include "USqlCreator.h"
-#include "UTableStruct.h"
+#include "parsing/UConvertError.h"
+#include "targetdb/UDBHelper.h"
+#include "platform/ULog.h"
+#include "platform/UMemoryLogAppender.h"
+#include "targetdb/USqlCreator.h"
+#include "targetdb/UTableStruct.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "OracleSyntax.h"
 #include "SqlBuildTestSupport.h"
 #include "TestSupport.h"
-#include "UConvertError.h"
-#include "USqlWriter.h"
-#include "UTableStruct.h"
+#include "parsing/UConvertError.h"
+#include "targetdb/USqlWriter.h"
+#include "targetdb/UTableStruct.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "SqlBuildTestSupport.h"
-#include "UExceptions.h"
-#include "UOracleDateFormatParser.h"
-#include "UTableDateFormatMatcher.h"
-#include "UTableStruct.h"
+#include "platform/UExceptions.h"
+#include "parsing/UOracleDateFormatParser.h"
+#include "targetdb/UTableDateFormatMatcher.h"
+#include "targetdb/UTableStruct.h"
 
 #include <gtest/gtest.h>
 #include <typeinfo>

@@ -1,4 +1,4 @@
-#include "USSHHostKey.h"
+#include "targetdb/USSHHostKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "SSHTestServers.h"
-#include "USSHConnection.h"
-#include "USSHConnectionOption.h"
-#include "USSHForwarder.h"
+#include "targetdb/USSHConnection.h"
+#include "targetdb/USSHConnectionOption.h"
+#include "targetdb/USSHForwarder.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <gtest/gtest.h>
 

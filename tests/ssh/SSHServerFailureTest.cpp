@@ -1,7 +1,7 @@
 #include "SSHTestServers.h"
-#include "USSHConnection.h"
+#include "targetdb/USSHConnection.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USSHForwarder.h"
+#include "targetdb/USSHForwarder.h"
 
 #include <QByteArray>
 #include <QString>

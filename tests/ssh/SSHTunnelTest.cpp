@@ -1,9 +1,9 @@
 #include "SSHTestServers.h"
 #include "TestSupport.h"
-#include "USSHConnection.h"
-#include "USSHHostKey.h"
+#include "targetdb/USSHConnection.h"
+#include "targetdb/USSHHostKey.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using TestSupport::MessageOf;
 
 namespace
 {
@@ -30,16 +32,6 @@ const char kOtherRsa[] =
     "ssh-rsa "
     "AAAAB3NzaC1yc2EAAAADAQABAAAAgQCyMr7KnEb0sOSx54QdrECutBXiAa+Maw7GV3odlmxOsfZ7W1FXRL5eO5VIkFEA4N6Bt26iIUJ9kpyB6KT6"
     "d01mrWwzsGxcemoPdDVjnZZP81Kd2EpPeGafV3b8iXsUSlH1Snas+8dlZcSaPoVRSEPyQ9szW4fc8AaSUGlhgRQQWQ==";
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 // Counts the host-key questions and answers them as told, for as long as
 // it lives.

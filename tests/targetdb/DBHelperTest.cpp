@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "UExceptions.h"
-#include "UOracleClient.h"
-#include "UOracleDBHelper.h"
-#include "UPostgresDBHelper.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UOracleClient.h"
+#include "targetdb/UOracleDBHelper.h"
+#include "targetdb/UPostgresDBHelper.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

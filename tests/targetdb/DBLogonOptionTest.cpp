@@ -1,10 +1,10 @@
 #include "TestSupport.h"
-#include "UExceptions.h"
-#include "UIniFile.h"
-#include "UOracleDBLogonOption.h"
-#include "UPasswordCipher.h"
-#include "UPostgresDBLogonOption.h"
-#include "UUniConnection.h"
+#include "platform/UExceptions.h"
+#include "platform/UIniFile.h"
+#include "targetdb/UOracleDBLogonOption.h"
+#include "platform/UPasswordCipher.h"
+#include "targetdb/UPostgresDBLogonOption.h"
+#include "platform/uni/UUniConnection.h"
 
 #include <gtest/gtest.h>
 

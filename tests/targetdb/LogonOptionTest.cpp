@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "UExceptions.h"
-#include "UIniFile.h"
-#include "ULogonOption.h"
-#include "UPasswordCipher.h"
-#include "USettingsStore.h"
+#include "platform/UExceptions.h"
+#include "platform/UIniFile.h"
+#include "targetdb/ULogonOption.h"
+#include "platform/UPasswordCipher.h"
+#include "platform/USettingsStore.h"
 
 #include <QRegularExpression>
 #include <functional>

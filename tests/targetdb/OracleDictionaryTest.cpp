@@ -1,9 +1,10 @@
+#include "FakeOciFixture.h"
 #include "OracleSyntax.h"
 #include "TestSupport.h"
-#include "UDBDictionary.h"
-#include "UDBKinds.h"
-#include "UTableInfo.h"
-#include "UUniConnection.h"
+#include "targetdb/UDBDictionary.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/UTableInfo.h"
+#include "platform/uni/UUniConnection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,57 +21,31 @@ const char *const KSchemasSql =
 // Drives the Oracle dictionary against the scripted fake client library; the
 // call log shows the statements and bind values that reached the "server".
 // Each statement prepared must pass the Oracle grammar.
-class OracleDictionaryTest : public ::testing::Test
+class OracleDictionaryTest : public FakeOciFixture
 {
 protected:
-    void SetUp() override
-    {
-        FLibrary = TestSupport::FakeOciLibrary();
-        if (FLibrary.isEmpty())
-            GTEST_SKIP() << "the fake OCI library is not built (ninja fakeoci)";
-        qputenv("FAKEOCI_LOG", FDir.Path(QStringLiteral("oci.log")).toLocal8Bit());
-        qputenv("FAKEOCI_SCRIPT", FDir.Path(QStringLiteral("oci.script")).toLocal8Bit());
-    }
-
     void TearDown() override
     {
-        TestSupport::ExpectOracleSyntax(PreparedSql());
         FDictionary.reset();
         FConnection.reset();
-        qunsetenv("FAKEOCI_LOG");
-        qunsetenv("FAKEOCI_SCRIPT");
+        FakeOciFixture::TearDown();
     }
 
     // Writes the script, connects through the fake library and binds an
     // Oracle dictionary to the connection; the log then starts empty.
     TDBDictionary &Open(const QString &script)
     {
-        TestSupport::WriteFile(FDir.Path(QStringLiteral("oci.script")), script.toUtf8());
-        FConnection = std::make_unique<TUniConnection>();
-        FConnection->SetProviderName(QStringLiteral("Oracle"));
-        FConnection->SetSpecificOption(QStringLiteral("ClientLibrary"), FLibrary);
-        FConnection->SetServer(QStringLiteral("dbhost:1521:orcl"));
-        FConnection->SetUsername(QStringLiteral("scott"));
-        FConnection->SetPassword(QStringLiteral("tiger"));
-        FConnection->Connect();
-        TestSupport::ExpectOracleSyntax(PreparedSql()); // a case before, and the logon's
-        TestSupport::WriteFile(FDir.Path(QStringLiteral("oci.log")), QByteArray());
+        SetScript(script);
+        FConnection = Connect();
+        ClearLog(); // checks the logon's statements first
         FDictionary = CreateDBDictionary(QStringLiteral("Oracle"));
         FDictionary->SetConnection(FConnection.get());
         return *FDictionary;
     }
 
-    QStringList Log() const
-    {
-        return QString::fromUtf8(TestSupport::ReadFile(FDir.Path(QStringLiteral("oci.log"))))
-            .split(u'\n', Qt::SkipEmptyParts);
-    }
-
     // The SQL texts prepared, in order.
     QStringList PreparedSql() const { return TestSupport::FakeOciPreparedSql(Log()); }
 
-    TestSupport::TempDir FDir;
-    QString FLibrary;
     std::unique_ptr<TUniConnection> FConnection;
     std::unique_ptr<TDBDictionary> FDictionary;
 };

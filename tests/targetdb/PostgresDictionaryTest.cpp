@@ -1,11 +1,11 @@
 #include "TestSupport.h"
-#include "UDBKinds.h"
-#include "UDBDictionary.h"
-#include "UExceptions.h"
-#include "UPostgresDBLogonOption.h"
-#include "UTableCreator.h"
-#include "UUniConnection.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/UDBDictionary.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UPostgresDBLogonOption.h"
+#include "targetdb/UTableCreator.h"
+#include "platform/uni/UUniConnection.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST_F(PostgresDictionaryTest, CreatesTablesFromInferredTypes)
     TTableInfo info;
     info.SchemaName = "qm_dict";
     info.TableName = creator->NormalizeTableName("New Items");
-    for (const QString &f : {"sku", "qty", "added.at"})
+    for (const char *f : {"sku", "qty", "added.at"})
         info.FieldNames << creator->NormalizeFieldName(f);
     info.FieldTypes = {"sku=varchar(255)", "qty=bigint", "at=timestamp"};
     info.PrimaryKeys = {"sku=-1"};

@@ -1,9 +1,9 @@
 #include "OracleSyntax.h"
-#include "UDBKinds.h"
-#include "UTableCreateHelper.h"
-#include "UTableCreator.h"
-#include "UTableInfo.h"
-#include "UUniSqlExecutor.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/UTableCreateHelper.h"
+#include "targetdb/UTableCreator.h"
+#include "targetdb/UTableInfo.h"
+#include "targetdb/UUniSqlExecutor.h"
 
 #include <gtest/gtest.h>
 

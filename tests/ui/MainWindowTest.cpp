@@ -1,6 +1,6 @@
-#include "UApp.h"
-#include "UMainForm.h"
-#include "UQuillmere.h"
+#include "app/UApp.h"
+#include "ui/UMainForm.h"
+#include "app/UQuillmere.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

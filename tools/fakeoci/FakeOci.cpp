@@ -5,7 +5,7 @@
 
 #include "FakeOciLog.h"
 #include "FakeOciScript.h"
-#include "UOciDefs.h"
+#include "platform/uni/UOciDefs.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "UOciConnectString.h"
+#include "platform/uni/UOciConnectString.h"
 
-#include "UUniError.h"
+#include "platform/uni/UUniError.h"
 
 #include <QRegularExpression>
 

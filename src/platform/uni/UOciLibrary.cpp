@@ -1,6 +1,6 @@
-#include "UOciLibrary.h"
+#include "platform/uni/UOciLibrary.h"
 
-#include "UUniError.h"
+#include "platform/uni/UUniError.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UOciDefs.h"
+#include "platform/uni/UOciDefs.h"
 
 #include <QString>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "UOracleStatement.h"
+#include "platform/uni/UOracleStatement.h"
 
-#include "UOracleUniProvider.h"
-#include "UUniError.h"
-#include "UUniParam.h"
-#include "UUtf8.h"
+#include "platform/uni/UOracleUniProvider.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniParam.h"
+#include "platform/uni/UUtf8.h"
 
 #include <cstring>
 

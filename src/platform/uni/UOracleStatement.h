@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UOciLibrary.h"
-#include "UUniStatement.h"
+#include "platform/uni/UOciLibrary.h"
+#include "platform/uni/UUniStatement.h"
 
 #include <QByteArray>
 

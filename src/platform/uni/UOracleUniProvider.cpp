@@ -1,9 +1,9 @@
-#include "UOracleUniProvider.h"
+#include "platform/uni/UOracleUniProvider.h"
 
-#include "UOciConnectString.h"
-#include "UOracleStatement.h"
-#include "UUniError.h"
-#include "UUniQuery.h"
+#include "platform/uni/UOciConnectString.h"
+#include "platform/uni/UOracleStatement.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniQuery.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UOciLibrary.h"
-#include "UUniProvider.h"
+#include "platform/uni/UOciLibrary.h"
+#include "platform/uni/UUniProvider.h"
 
 // The Oracle provider: one OCI session (environment, server attach, user
 // session) through the client library loaded at run time. Texts travel in

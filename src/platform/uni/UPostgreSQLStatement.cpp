@@ -1,9 +1,9 @@
-#include "UPostgreSQLStatement.h"
+#include "platform/uni/UPostgreSQLStatement.h"
 
-#include "UPostgreSQLUniProvider.h"
-#include "UUniError.h"
-#include "UUniParam.h"
-#include "UUtf8.h"
+#include "platform/uni/UPostgreSQLUniProvider.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniParam.h"
+#include "platform/uni/UUtf8.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UPgHandles.h"
-#include "UUniStatement.h"
+#include "platform/uni/UPgHandles.h"
+#include "platform/uni/UUniStatement.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "UPostgreSQLUniProvider.h"
+#include "platform/uni/UPostgreSQLUniProvider.h"
 
-#include "ULog.h"
-#include "UPostgreSQLStatement.h"
-#include "UUniError.h"
+#include "platform/ULog.h"
+#include "platform/uni/UPostgreSQLStatement.h"
+#include "platform/uni/UUniError.h"
 
 #include <vector>
 

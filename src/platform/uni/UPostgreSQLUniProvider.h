@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UPgHandles.h"
-#include "UUniProvider.h"
+#include "platform/uni/UPgHandles.h"
+#include "platform/uni/UUniProvider.h"
 
 // The PostgreSQL provider: one libpq connection in UTF-8. Statements use
 // "$n" markers and server-side prepared statements.

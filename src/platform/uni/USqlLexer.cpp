@@ -1,4 +1,4 @@
-#include "USqlLexer.h"
+#include "platform/uni/USqlLexer.h"
 
 namespace SqlLexer {
 

@@ -1,6 +1,6 @@
-#include "USqlParams.h"
+#include "platform/uni/USqlParams.h"
 
-#include "USqlLexer.h"
+#include "platform/uni/USqlLexer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "USqlScriptSplitter.h"
+#include "platform/uni/USqlScriptSplitter.h"
 
-#include "USqlLexer.h"
+#include "platform/uni/USqlLexer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "UUniConnection.h"
+#include "platform/uni/UUniConnection.h"
 
-#include "ULog.h"
-#include "UUniError.h"
-#include "UUniProvider.h"
-#include "UUniQuery.h"
+#include "platform/ULog.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniProvider.h"
+#include "platform/uni/UUniQuery.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "UUniError.h"
+#include "platform/uni/UUniError.h"
 
 EUniError::EUniError(QString message, QString code)
     : Exception(std::move(message)), FCode(std::move(code))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 // An error reported by a database or its client library. The message is the
 // database's own text ("ORA-00942: table or view does not exist", or the

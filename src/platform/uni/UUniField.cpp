@@ -1,6 +1,6 @@
-#include "UUniField.h"
+#include "platform/uni/UUniField.h"
 
-#include "UExceptions.h"
+#include "platform/UExceptions.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "UUniMetaData.h"
+#include "platform/uni/UUniMetaData.h"
 
-#include "UUniConnection.h"
-#include "UUniError.h"
-#include "UUniProvider.h"
-#include "UUniQuery.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniProvider.h"
+#include "platform/uni/UUniQuery.h"
 
 int TUniMetaRows::ColumnIndex(const QString &name) const
 {

@@ -1,4 +1,4 @@
-#include "UUniParam.h"
+#include "platform/uni/UUniParam.h"
 
 #include <cstdio>
 #include <cstring>

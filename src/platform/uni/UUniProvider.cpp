@@ -1,8 +1,8 @@
-#include "UUniProvider.h"
+#include "platform/uni/UUniProvider.h"
 
-#include "UOracleUniProvider.h"
-#include "UPostgreSQLUniProvider.h"
-#include "UUniError.h"
+#include "platform/uni/UOracleUniProvider.h"
+#include "platform/uni/UPostgreSQLUniProvider.h"
+#include "platform/uni/UUniError.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "USqlParams.h"
-#include "USqlScriptSplitter.h"
+#include "platform/uni/USqlParams.h"
+#include "platform/uni/USqlScriptSplitter.h"
 
 #include <QMap>
 #include <QString>

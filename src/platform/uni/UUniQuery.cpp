@@ -1,10 +1,10 @@
-#include "UUniQuery.h"
+#include "platform/uni/UUniQuery.h"
 
-#include "ULog.h"
-#include "UUniConnection.h"
-#include "UUniError.h"
-#include "UUniProvider.h"
-#include "UUniStatement.h"
+#include "platform/ULog.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniProvider.h"
+#include "platform/uni/UUniStatement.h"
 
 TUniQuery::TUniQuery(TUniConnection *connection)
 {

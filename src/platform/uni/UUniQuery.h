@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UUniField.h"
-#include "UUniParam.h"
-#include "USqlParams.h"
+#include "platform/uni/UUniField.h"
+#include "platform/uni/UUniParam.h"
+#include "platform/uni/USqlParams.h"
 
 #include <QString>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "UUniScript.h"
+#include "platform/uni/UUniScript.h"
 
-#include "UUniConnection.h"
-#include "UUniError.h"
-#include "UUniProvider.h"
-#include "UUniQuery.h"
-#include "USqlScriptSplitter.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniError.h"
+#include "platform/uni/UUniProvider.h"
+#include "platform/uni/UUniQuery.h"
+#include "platform/uni/USqlScriptSplitter.h"
 
 QStringList TUniScript::Statements() const
 {

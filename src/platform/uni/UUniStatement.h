@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UUniField.h"
-#include "USqlParams.h"
+#include "platform/uni/UUniField.h"
+#include "platform/uni/USqlParams.h"
 
 #include <memory>
 #include <vector>

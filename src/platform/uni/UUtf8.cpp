@@ -1,4 +1,4 @@
-#include "UUtf8.h"
+#include "platform/uni/UUtf8.h"
 
 #include <QStringEncoder>
 

@@ -1,8 +1,8 @@
-#include "UPasswordCipher.h"
+#include "platform/UPasswordCipher.h"
 
-#include "UAppPaths.h"
-#include "UExceptions.h"
-#include "UIniFile.h"
+#include "platform/UAppPaths.h"
+#include "platform/UExceptions.h"
+#include "platform/UIniFile.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/des.h>

@@ -10,7 +10,7 @@
 class TUniConnection;
 
 // Points the Oracle provider at the fake OCI library (tools/fakeoci) with a
-// script and a call log in a temporary folder. Tests skip when the library
+// script and a call log in a temporary folder. A test fails when the library
 // was not built. Every statement the provider prepares must pass the Oracle
 // grammar (TestSupport::ExpectOracleSyntax): checked when the log is cleared
 // and when the test ends.

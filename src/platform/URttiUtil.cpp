@@ -1,7 +1,7 @@
-#include "URttiUtil.h"
+#include "platform/URttiUtil.h"
 
-#include "UExceptions.h"
-#include "ULog.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
 
 #include <QHash>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "ULog.h"
+#include "platform/ULog.h"
 
-#include "UFileLogAppender.h"
-#include "UMemoryLogAppender.h"
-#include "UAppPaths.h"
-#include "UExceptions.h"
+#include "platform/UFileLogAppender.h"
+#include "platform/UMemoryLogAppender.h"
+#include "platform/UAppPaths.h"
+#include "platform/UExceptions.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "UFieldType.h"
+#include "platform/UFieldType.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "UMongoConvertObjectFactory.h"
+#include "mongo/UMongoConvertObjectFactory.h"
 
-#include "UDataReader.h"
-#include "URttiUtil.h"
+#include "engine/UDataReader.h"
+#include "platform/URttiUtil.h"
 
 namespace {
 TMongoConvertObjectFactory *gMongoConvertObjectFactory = nullptr;

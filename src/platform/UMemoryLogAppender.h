@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ULogAppender.h"
+#include "platform/ULogAppender.h"
 
 #include <QStringList>
 #include <mutex>

@@ -1,5 +1,5 @@
-#include "UFileLogAppender.h"
+#include "platform/UFileLogAppender.h"
 
-#include "ULog.h"
+#include "platform/ULog.h"
 
 void TFileLogAppender::Append(const QString &line) { AppendLogLine(FFileName, line); }

@@ -1,10 +1,11 @@
-#include "UDBConvertObjectFactory.h"
+#include "targetdb/UDBConvertObjectFactory.h"
+#include "targetdb/UDBKinds.h"
 
-#include "UDBLogonOption.h"
+#include "targetdb/UDBLogonOption.h"
 
-#include "UDataWriter.h"
-#include "UExceptions.h"
-#include "UUniConnection.h"
+#include "engine/UDataWriter.h"
+#include "platform/UExceptions.h"
+#include "platform/uni/UUniConnection.h"
 
 namespace {
 TDBConvertObjectFactory *gDBConvertObjectFactory = nullptr;

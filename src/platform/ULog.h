@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ULogger.h"
+#include "platform/ULogger.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "UExceptions.h"
-#include "UFileLogAppender.h"
-#include "ULog.h"
-#include "UMemoryLogAppender.h"
+#include "platform/UExceptions.h"
+#include "platform/UFileLogAppender.h"
+#include "platform/ULog.h"
+#include "platform/UMemoryLogAppender.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ULogger.h"
+#include "platform/ULogger.h"
 
 #include <algorithm>
 

@@ -1,16 +1,15 @@
 #include "FakeOciFixture.h"
 
-#include "UUniConnection.h"
+#include "platform/uni/UUniConnection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-
 void FakeOciFixture::SetUp()
 {
     const QString library = TestSupport::FakeOciLibrary();
-    if (library.isEmpty())
-        GTEST_SKIP() << "the fake OCI library is not built";
+    // The build makes it next to the tests; without it these tests prove nothing.
+    ASSERT_FALSE(library.isEmpty()) << "the fake OCI library is not built (ninja fakeoci)";
     qputenv("QUILLMERE_OCI_LIBRARY", library.toLocal8Bit());
     qputenv("FAKEOCI_LOG", FDir.Path(QStringLiteral("oci.log")).toLocal8Bit());
     qputenv("FAKEOCI_SCRIPT", FDir.Path(QStringLiteral("oci.script")).toLocal8Bit());

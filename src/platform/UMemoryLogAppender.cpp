@@ -1,6 +1,6 @@
-#include "UMemoryLogAppender.h"
+#include "platform/UMemoryLogAppender.h"
 
-#include "ULog.h"
+#include "platform/ULog.h"
 
 void TMemoryLogAppender::Append(const QString &line)
 {

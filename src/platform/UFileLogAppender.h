@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ULogAppender.h"
+#include "platform/ULogAppender.h"
 
 // Appends each line to a text file, opening and closing it every time.
 class TFileLogAppender : public TLogAppender

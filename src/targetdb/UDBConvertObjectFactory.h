@@ -1,6 +1,6 @@
 #pragma once
 
-#include "URttiUtil.h"
+#include "platform/URttiUtil.h"
 
 #include <QString>
 #include <memory>
