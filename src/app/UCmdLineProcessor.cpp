@@ -13,10 +13,15 @@ TCmdLineProcessor::TCmdLineProcessor(QStringList arguments, TSessionObjectFactor
 {
 }
 
-TCmdLineProcessor::~TCmdLineProcessor()
+TCmdLineProcessor::~TCmdLineProcessor() { DetachAppender(); }
+
+void TCmdLineProcessor::DetachAppender()
 {
+    // The "cmdline" logger outlives this processor and only borrows its
+    // appender: take it off before it is freed.
     if (FAppender)
         FLogger->RemoveAppender(FAppender.get());
+    FAppender.reset();
 }
 
 bool TCmdLineProcessor::Execute()
@@ -38,10 +43,7 @@ bool TCmdLineProcessor::ParseParams()
     FParams = FArguments;
     FLogFile = ParamValue(QStringLiteral("logfile"));
 
-    // Parsing again replaces the appender: the logger must let go of the old
-    // one before it is freed.
-    if (FAppender)
-        FLogger->RemoveAppender(FAppender.get());
+    DetachAppender();
     FAppender = std::make_unique<TFileLogAppender>(FLogFile);
     FAppender->SetInfoLevel();
     if (!FLogFile.isEmpty()) {

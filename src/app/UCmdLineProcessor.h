@@ -18,6 +18,8 @@ public:
 
     bool Execute();
     virtual bool CanExecute() const { return true; }
+    // Takes the arguments and opens the command-line log; a second call
+    // replaces the log the first opened.
     bool ParseParams();
 
     // Trimmed value of an argument, its name compared without regard to case.
@@ -32,6 +34,8 @@ protected:
     TSessionObjectFactory *SessionFactory() const { return FSessionFactory; }
 
 private:
+    void DetachAppender();
+
     QStringList FArguments;
     QStringList FParams;
     QString FLogFile;

@@ -2,6 +2,7 @@
 #include "app/UApp.h"
 #include "app/UConvertApp.h"
 #include "platform/UExceptions.h"
+#include "platform/ULog.h"
 #include "engine/UOutputer.h"
 #include "app/UQuillmere.h"
 #include "engine/USessionExecutor.h"
@@ -168,6 +169,22 @@ TEST(CmdLine, LogonArgumentsAreNamesContainingDatabaseOrServer)
         ASSERT_TRUE(processor.ParseParams());
         EXPECT_EQ(processor.HasLogonParams(), c.fromArgs) << c.args.join(' ').toStdString();
     }
+}
+
+TEST(CmdLine, ParsingTheArgumentsAgainKeepsOneCommandLineLog)
+{
+    // The second parse used to free the first log appender while the
+    // "cmdline" logger still held it.
+    TestSupport::TempDir dir;
+    const QString log = dir.Path("run.log");
+    {
+        TVantorelCmdLineProcessor processor({"logfile=" + log}, nullptr);
+        ASSERT_TRUE(processor.ParseParams());
+        ASSERT_TRUE(processor.ParseParams());
+        GetLogger("cmdline").Info("one line");
+    }
+    GetLogger("cmdline").Info("after the processor");
+    EXPECT_EQ(LogLines(log), QStringList({"[info]\tone line"}));
 }
 
 TEST(CmdLine, SessionHasSectionLooksNamesUpWithoutRegardToCase)
