@@ -15,6 +15,9 @@ public:
     void SetStatus(TConvertStatus *status) { FStatus = status; }
     TConvertStatus *Status() const { return FStatus; }
 
+    // The executor names each item before its rows run; index counts from 0.
+    virtual void BeginItem(const QString &name, int index, int count) {}
+
 protected:
     virtual void DoError(TConvertStatus &status) = 0;
     virtual void DoMessage(TConvertStatus &status) = 0;

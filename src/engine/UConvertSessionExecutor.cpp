@@ -29,6 +29,7 @@ bool TConvertSessionExecutor::Execute()
 {
     DumpRecentSession();
     bool result = false;
+    SetOutcome(TRunOutcome::Success);
     try {
         if (!FConvertSession)
             throw Exception(QStringLiteral("TConvertSessionExecutor.Execute: no convert session to run"));
@@ -48,6 +49,7 @@ bool TConvertSessionExecutor::Execute()
             // The outputer's file failed too; the log below keeps the message.
         }
         GetLogger().Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") + message);
+        SetOutcome(TRunOutcome::Failed);
     }
     ReportLoggedErrors(QStringLiteral("Convert Has Exception."));
     return result;
@@ -127,6 +129,9 @@ void TConvertSessionExecutor::Convert()
             continue;
         }
 
+        if (auto *outputer = dynamic_cast<TConvertOutputer *>(Outputer()))
+            outputer->BeginItem(name, i, FItemCount);
+
         // An item that only creates the structure runs no rows: 0 rows, no
         // errors, whatever the previous item left in the status.
         const bool runsRows = session.CanConvertCurrent();
@@ -155,8 +160,13 @@ void TConvertSessionExecutor::Convert()
         FTotalRecords += rows;
         const bool partly = runsRows && (FConverter->IsStopped() || status.ErrorCount > 0);
         (partly ? failed : succeeded) << name;
+        if (partly)
+            NoteOutcome(FConverter->IsStopped() || FConverter->ErrorLimitExceeded() ? TRunOutcome::Failed
+                                                                                    : TRunOutcome::RowsRefused);
         AddBatchRow(partly ? QStringLiteral("Partly") : QStringLiteral("Success"), rows);
     }
+    if (FStopped)
+        NoteOutcome(TRunOutcome::Failed);
     // A shared destination whose last item was never reached still ends its
     // work, so that the rows written so far are kept.
     FConverter->FinishPendingWork();
@@ -190,6 +200,13 @@ void TConvertSessionExecutor::ReportItemFailure(const std::exception &e, const Q
         WriteLine(QStringLiteral("Please close data file if it is opened in other application."));
     AddBatchRow(QStringLiteral("Failed"), 0);
     GetLogger().Error(QStringLiteral("In ") + context + QStringLiteral(", ") + message);
+    NoteOutcome(TRunOutcome::Failed);
+}
+
+void TConvertSessionExecutor::NoteOutcome(TRunOutcome outcome)
+{
+    if (outcome > Outcome())
+        SetOutcome(outcome);
 }
 
 void TConvertSessionExecutor::AddBatchRow(const QString &status, int rows)

@@ -44,6 +44,8 @@ private:
     void WriteLine(const QString &text);
     void ReportItemFailure(const std::exception &e, const QString &context);
     void AddBatchRow(const QString &status, int rows);
+    // Keeps the worse of the outcome so far and this one.
+    void NoteOutcome(TRunOutcome outcome);
 
     bool FStopped = false;
     int FItemCount = 0;

@@ -86,12 +86,14 @@ void TIterativeConverter::RunLoop()
     }
 }
 
+bool TIterativeConverter::ErrorLimitExceeded() const { return MaxErrors > 0 && FStatus->ErrorCount > MaxErrors; }
+
 bool TIterativeConverter::ShouldStop()
 {
     if (FStopped)
         return true;
     TConvertStatus &status = *FStatus;
-    if (MaxErrors > 0 && status.ErrorCount > MaxErrors) {
+    if (ErrorLimitExceeded()) {
         status.Message = QStringLiteral("Maxinum error count (%1) exceeded. ").arg(MaxErrors);
         GetLogger().Info(status.Message);
         status.FireMessage();

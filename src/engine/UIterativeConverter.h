@@ -31,6 +31,8 @@ public:
 
     // Row errors allowed (0 or less: no limit).
     int MaxErrors = 0;
+    // The item's row errors went beyond MaxErrors.
+    bool ErrorLimitExceeded() const;
     TConvertStatus &Status() const { return *FStatus; }
     int DataIndex() const { return FDataIndex; }
     const QString &CurrentStep() const { return FCurrentStep; }

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+class TConsole;
+
 // Where a run reports its lines. The base appends each line, time-stamped,
-// to the output file when one is set.
+// to the output file when one is set; without one, a command-line run hands
+// its outputer the console and the lines go to standard error instead.
 class TOutputer
 {
 public:
@@ -15,7 +18,11 @@ public:
 
     void SetOutputFile(const QString &path) { FOutputFile = path; }
     const QString &OutputFile() const { return FOutputFile; }
+    // The command line's standard error (borrowed; may be null).
+    virtual void SetConsole(TConsole *console) { FConsole = console; }
+    TConsole *Console() const { return FConsole; }
 
 private:
     QString FOutputFile;
+    TConsole *FConsole = nullptr;
 };

@@ -297,3 +297,37 @@ TEST_F(RowLoop, AnExecutorWithoutAConvertSessionReportsAndReturnsFalse)
     EXPECT_FALSE(executor.Execute());
     EXPECT_EQ(outputer.Lines, QStringList({"TConvertSessionExecutor.Execute: no convert session to run"}));
 }
+
+TEST_F(RowLoop, TheRunOutcomeIsTheWorstOfItsItems)
+{
+    std::unique_ptr<TConvertSession> session;
+    struct Case
+    {
+        const char *what;
+        std::function<void()> prepare;  // after t1 and t2 into s are set up
+        TRunOutcome expected;
+    } cases[] = {
+        {"clean", [] {}, TRunOutcome::Success},
+        {"refused rows, no limit", [] { Sink("s").RefusedValues = {"name2"}; }, TRunOutcome::RowsRefused},
+        {"error limit exceeded",
+         [&] {
+             Sink("s").RefusedValues = {"name1", "name2", "name3"};
+             session->MiscOptions().ErrorsToAllow = 2;
+         },
+         TRunOutcome::Failed},
+        {"an item failed", [] { Table("t2").OpenError = "gone"; }, TRunOutcome::Failed},
+        {"stopped", [this] { TIterativeConverter::SetProcessEventsHook([this] { executor.Stop(); }); },
+         TRunOutcome::Failed},
+    };
+    for (const Case &c : cases) {
+        MemoryRows::Reset(dir.Path("bad"));
+        Table("t1") = MemoryRows::NumberedTable(4);
+        Table("t2") = MemoryRows::NumberedTable(4);
+        NumberedSink("s");
+        session = ManyToOneSession({"t1", "t2"}, "s");
+        c.prepare();
+        Run(*session);
+        TIterativeConverter::SetProcessEventsHook({});
+        EXPECT_EQ(executor.Outcome(), c.expected) << c.what;
+    }
+}
