@@ -1,5 +1,6 @@
 #include "app/UApp.h"
 
+#include "app/UExitCode.h"
 #include "platform/UAppPaths.h"
 #include "platform/UExceptions.h"
 #include "platform/ULog.h"
@@ -37,16 +38,18 @@ void TApp::RegisterInstance(TApp *app) { InstanceSlot().reset(app); }
 
 void TApp::FreeInstance() { InstanceSlot().reset(); }
 
-void TApp::Run()
+int TApp::RunCmdLine() { return static_cast<int>(TExitCode::RunFailed); }
+
+int TApp::Run()
 {
     GetLogger().Debug(QStringLiteral("Start ") + FAppName);
     if (IsCmdLineMode()) {
         try {
-            RunCmdLine();
+            return RunCmdLine();
         } catch (const std::exception &e) {
             GetLogger().Debug(ExceptionMessage(e));
+            return static_cast<int>(TExitCode::RunFailed);
         }
-        return;
     }
     SetGUIMode(true);
     StartLogging(FAppName);
@@ -59,6 +62,7 @@ void TApp::Run()
     }
     StopLogging();
     SetGUIMode(false);
+    return 0;
 }
 
 QString TApp::GetSystemInfo() const

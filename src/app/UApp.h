@@ -23,8 +23,10 @@ public:
     static void FreeInstance();
 
     virtual bool IsCmdLineMode() const { return !FArguments.isEmpty(); }
-    virtual void Run();
-    virtual bool RunCmdLine() { return false; }
+    // The process exit code: the command line's (TExitCode), 0 after the window.
+    virtual int Run();
+    // The exit code of the command-line run.
+    virtual int RunCmdLine();
     virtual void RunGUI() = 0;
     virtual QString GetSystemInfo() const;
 

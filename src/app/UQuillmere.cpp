@@ -1,8 +1,9 @@
 #include "app/UQuillmere.h"
 
+#include "app/UExitCode.h"
+#include "app/USessionObjectFactory.h"
 #include "platform/UExceptions.h"
 #include "platform/ULog.h"
-#include "app/USessionObjectFactory.h"
 
 #include <cstdio>
 
@@ -29,8 +30,8 @@ int QuillmereMain(const QString &executablePath, const QStringList &arguments)
 {
     TApp *app = TQuillmere::Instance(executablePath, arguments);
     if (!app)
-        return 0;
-    app->Run();
+        return static_cast<int>(TExitCode::RunFailed);
+    const int exitCode = app->Run();
     TApp::FreeInstance();
-    return 0;
+    return exitCode;
 }

@@ -15,5 +15,6 @@ protected:
 };
 
 // The process entry: creates the application object, runs it, frees it.
-// The exit code is always 0; a command-line run reports into its log.
+// Returns the process exit code: a command-line run's TExitCode (the log
+// tells the details), 0 after the window application.
 int QuillmereMain(const QString &executablePath, const QStringList &arguments);

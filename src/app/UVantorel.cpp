@@ -67,14 +67,15 @@ void TVantorel::DestroyObjectFactories()
     FMongoFactory.reset();
 }
 
-bool TVantorel::RunCmdLine()
+int TVantorel::RunCmdLine()
 {
     TVantorelCmdLineProcessor processor(Arguments(), SessionFactory());
     processor.SetMongoConvertObjectFactory(FMongoConvertFactory.get());
     processor.SetDBConvertObjectFactory(FDBConvertFactory.get());
     processor.SetDBObjectFactory(FDBFactory.get());
     processor.SetMongoObjectFactory(FMongoFactory.get());
-    return processor.Execute();
+    processor.Execute();
+    return static_cast<int>(processor.ExitCode());
 }
 
 void TVantorel::RunGUI()

@@ -19,7 +19,7 @@ public:
 
     static TVantorel &Instance();  // raises "TVantorel not create."
 
-    bool RunCmdLine() override;
+    int RunCmdLine() override;
     void RunGUI() override;
     QString GetSystemInfo() const override;
 

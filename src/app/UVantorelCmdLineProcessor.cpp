@@ -1,15 +1,17 @@
 #include "app/UVantorelCmdLineProcessor.h"
 
+#include "app/UCmdLineHelp.h"
 #include "app/UConvertSessionCmdHandler.h"
-#include "platform/UExceptions.h"
-#include "platform/ULog.h"
-#include "targetdb/UDBLogon.h"
+#include "app/USessionObjectFactory.h"
+#include "app/UVersionInfo.h"
 #include "mongo/UMongoLogon.h"
 #include "mongo/UMongoObjectFactory.h"
-#include "targetdb/UDBObjectFactory.h"
-#include "session/UMyIniFile.h"
-#include "app/USessionObjectFactory.h"
+#include "platform/UExceptions.h"
+#include "platform/ULog.h"
 #include "platform/UStringListUtil.h"
+#include "session/UMyIniFile.h"
+#include "targetdb/UDBLogon.h"
+#include "targetdb/UDBObjectFactory.h"
 
 #include <QFileInfo>
 
@@ -21,6 +23,12 @@ bool TVantorelCmdLineProcessor::Process()
         RunSession();
     return result;
 }
+
+QString TVantorelCmdLineProcessor::UsageText() const { return FormatHelp(CmdLineHelp()); }
+
+QString TVantorelCmdLineProcessor::VersionText() const { return ::VersionText(); }
+
+QStringList TVantorelCmdLineProcessor::KnownParamNames() const { return KnownArgumentNames(CmdLineHelp()); }
 
 bool TVantorelCmdLineProcessor::HasLogonParams() const
 {
@@ -62,6 +70,7 @@ bool TVantorelCmdLineProcessor::ConnectSource(bool fromArgs)
     if (!FMongoFactory)
         return true;
     TMongoLogon &logon = FMongoFactory->GetLogon();
+    logon.SetFallbackPassword(qEnvironmentVariable(kMongoPasswordVariable));
     if (fromArgs)
         return logon.ConnectFromParams(Params());
     return logon.ConnectFromIni(FSessionFile, QStringLiteral("SourceDB"));
@@ -79,6 +88,7 @@ bool TVantorelCmdLineProcessor::ConnectTarget(bool fromArgs)
     FDBFactory->SetDBType(kind.isEmpty() ? QStringLiteral("Oracle") : kind);
 
     TDBLogon &logon = FDBFactory->GetLogon();
+    logon.SetFallbackPassword(qEnvironmentVariable(kTargetPasswordVariable));
     if (fromArgs)
         return logon.ConnectFromParams(Params());
     return logon.ConnectFromIni(FSessionFile, QStringLiteral("TargetDB"));
@@ -96,18 +106,25 @@ void TVantorelCmdLineProcessor::RunSession()
 {
     if (!QFileInfo::exists(FSessionFile)) {
         CmdLog().Error(QStringLiteral("session file: ") + FSessionFile + QStringLiteral(" not exists."));
+        NoteExitCode(TExitCode::RunFailed);
         return;
     }
     CmdLog().Info(FSessionFile);
     TSessionObjectFactory *factory = SessionFactory();
     if (!factory) {
         CmdLog().Error(QStringLiteral("Session files cannot be run: no session object factory."));
+        NoteExitCode(TExitCode::RunFailed);
         return;
     }
     if (!factory->IsSessionFile(FSessionFile)) {
         CmdLog().Error(QStringLiteral("invalid session file: ") + FSessionFile);
+        NoteExitCode(TExitCode::RunFailed);
         return;
     }
     TConvertSessionCmdHandler handler(factory);
-    handler.Execute(FSessionFile, LogFile());
+    switch (handler.Execute(FSessionFile, LogFile(), &Console())) {
+    case TRunOutcome::Success: break;
+    case TRunOutcome::RowsRefused: NoteExitCode(TExitCode::RowsRefused); break;
+    case TRunOutcome::Failed: NoteExitCode(TExitCode::RunFailed); break;
+    }
 }

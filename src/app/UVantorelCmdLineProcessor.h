@@ -24,12 +24,21 @@ public:
     // True when some argument's lower-cased name contains "database" or "server".
     bool HasLogonParams() const;
     bool SessionHasSection(const QString &section) const;
+    // Runs the session file; the exit code tells how it went.
     void RunSession();
 
     const QString &SessionFile() const { return FSessionFile; }
 
+    // The environment variables that give a password the arguments or the
+    // session file's section leave out.
+    static constexpr const char *kMongoPasswordVariable = "QUILLMERE_MONGO_PASSWORD";
+    static constexpr const char *kTargetPasswordVariable = "QUILLMERE_TARGET_PASSWORD";
+
 protected:
     bool Process() override;
+    QString UsageText() const override;
+    QString VersionText() const override;
+    QStringList KnownParamNames() const override;
 
     // Connect one side from the arguments or from the session file section;
     // true when the connection is open afterwards.

@@ -39,6 +39,8 @@ IMongoLogonForm *TMongoLogon::GetLogonForm()
 bool TMongoLogon::ConnectWithOption(const QString &failurePrefix)
 {
     FLogonOption->ApplyToConnection(*FConnection);
+    if (FConnection->Password.isEmpty())
+        FConnection->Password = FFallbackPassword;
     try {
         FConnection->Connect();
     } catch (const std::exception &e) {

@@ -47,6 +47,10 @@ public:
     bool IsConnected();
     QString GetConnectionTitle() const;
 
+    // The password to log on with when the settings of a connect leave it
+    // empty (the command line takes it from the environment).
+    void SetFallbackPassword(const QString &password) { FFallbackPassword = password; }
+
 private:
     // Applies the option and connects; wraps any failure with the prefix.
     bool ConnectWithOption(const QString &failurePrefix);
@@ -56,4 +60,5 @@ private:
     std::unique_ptr<TMongoConnection> FConnection;
     std::unique_ptr<IMongoLogonForm> FLogonForm;
     std::unique_ptr<TMongoLogonOption> FLogonOption;
+    QString FFallbackPassword;
 };

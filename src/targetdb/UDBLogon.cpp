@@ -67,6 +67,12 @@ void TDBLogon::SetKind(const QString &kind)
     FLogonOption->PrepareConnection(*FConnection);
 }
 
+void TDBLogon::ApplyFallbackPassword()
+{
+    if (FConnection->Password().isEmpty())
+        FConnection->SetPassword(FFallbackPassword);
+}
+
 bool TDBLogon::FinishConnect()
 {
     const bool connected = FConnection->Connected();
@@ -79,6 +85,7 @@ bool TDBLogon::ConnectFromIni(const QString &fileName, const QString &section)
 {
     FLogonOption->LoadFromIni(fileName, section);
     FLogonOption->ApplyToConnectionAndTunnel(*FConnection, FTunnel.get());
+    ApplyFallbackPassword();
     if (FLogonOption->UseSSH) {
         try {
             FTunnel->DestPort = TunnelDestinationPort(*FConnection);
@@ -102,6 +109,7 @@ bool TDBLogon::ConnectFromParams(const QStringList &params)
 {
     FLogonOption->LoadFromParams(params);
     FLogonOption->ApplyToConnectionAndTunnel(*FConnection, FTunnel.get());
+    ApplyFallbackPassword();
     try {
         FConnection->Connect();
     } catch (const std::exception &e) {

@@ -39,11 +39,17 @@ public:
     void Disconnect();
     QString GetConnectionTitle() const;
 
+    // The password to log on with when the settings of a connect leave it
+    // empty (the command line takes it from the environment).
+    void SetFallbackPassword(const QString &password) { FFallbackPassword = password; }
+
 private:
+    void ApplyFallbackPassword();
     bool FinishConnect();
 
     QString FKind;
     std::unique_ptr<TUniConnection> FConnection;
     std::unique_ptr<TSSHConnection> FTunnel;
     std::unique_ptr<TDBLogonOption> FLogonOption;
+    QString FFallbackPassword;
 };

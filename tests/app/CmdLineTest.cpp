@@ -1,17 +1,20 @@
 #include "TestSupport.h"
 #include "app/UApp.h"
+#include "app/UCmdLineHelp.h"
 #include "app/UConvertApp.h"
+#include "app/UQuillmere.h"
+#include "app/USessionObjectFactory.h"
+#include "app/UVantorelCmdLineProcessor.h"
+#include "engine/UOutputer.h"
+#include "engine/USessionExecutor.h"
+#include "platform/UConsole.h"
 #include "platform/UExceptions.h"
 #include "platform/ULog.h"
-#include "engine/UOutputer.h"
-#include "app/UQuillmere.h"
-#include "engine/USessionExecutor.h"
-#include "app/USessionObjectFactory.h"
 #include "session/UTaskSession.h"
-#include "app/UVantorelCmdLineProcessor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using TestSupport::ReadFile;
@@ -23,6 +26,7 @@ namespace {
 struct RecordingFactory : TSessionObjectFactory
 {
     QStringList calls;
+    TRunOutcome outcome = TRunOutcome::Success;  // what the runs end with
 
     struct Session : TTaskSession
     {
@@ -46,6 +50,7 @@ struct RecordingFactory : TSessionObjectFactory
                                 .arg(Session() != nullptr)
                                 .arg(Outputer() ? Outputer()->OutputFile() : "none");
             Outputer()->WriteLine("run line");
+            SetOutcome(owner->outcome);
             return true;
         }
         void Stop() override {}
@@ -84,18 +89,55 @@ QStringList LogLines(const QString &path)
 
 } // namespace
 
+// Standard error and standard output of a processor, kept in files.
+struct CapturedConsole
+{
+    FILE *errors = std::tmpfile();
+    FILE *output = std::tmpfile();
+    ~CapturedConsole()
+    {
+        std::fclose(errors);
+        std::fclose(output);
+    }
+    void AttachTo(TCmdLineProcessor &processor, bool terminal = false)
+    {
+        processor.SetConsole(std::make_unique<TConsole>(errors, terminal), output);
+    }
+    static QString Text(FILE *file)
+    {
+        std::fflush(file);
+        std::rewind(file);
+        QByteArray bytes;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, static_cast<qsizetype>(n));
+        return QString::fromLocal8Bit(bytes);
+    }
+    QString Errors() const { return Text(errors); }
+    QString Output() const { return Text(output); }
+};
+
 class CmdLineTest : public ::testing::Test
 {
 protected:
     TestSupport::TempDir dir;
     QString log = dir.Path("run.log");
     RecordingFactory factory;
+    CapturedConsole console;
 
     QStringList Run(const QStringList &args)
     {
         TVantorelCmdLineProcessor processor(args, &factory);
+        console.AttachTo(processor);
         processor.Execute();
         return LogLines(log);
+    }
+    TExitCode ExitCodeOf(const QStringList &args)
+    {
+        TVantorelCmdLineProcessor processor(args, &factory);
+        console.AttachTo(processor);
+        processor.Execute();
+        return processor.ExitCode();
     }
 };
 
@@ -142,13 +184,143 @@ TEST_F(CmdLineTest, UnwritableLogfileDoesNotStopTheRun)
     EXPECT_EQ(factory.calls.size(), 4);
 }
 
-TEST_F(CmdLineTest, ArgumentsWithoutEqualsStayButAreNeverLookedUp)
+TEST_F(CmdLineTest, ArgumentsWithoutEqualsAreAUsageErrorAndNothingRuns)
 {
     TVantorelCmdLineProcessor processor({"session", "logfile"}, &factory);
-    EXPECT_TRUE(processor.Execute());
+    console.AttachTo(processor);
+    EXPECT_FALSE(processor.Execute());
+    EXPECT_EQ(processor.ExitCode(), TExitCode::UsageError);
     EXPECT_EQ(processor.Params().size(), 2);
     EXPECT_EQ(processor.SessionFile(), "");
     EXPECT_TRUE(factory.calls.isEmpty());
+    EXPECT_EQ(console.Errors(), "[error]\tThe argument \"session\" is not name=value; nothing was run. --help lists "
+                                "the arguments.\n");
+}
+
+TEST_F(CmdLineTest, ExitCodeTellsHowTheRunEnded)
+{
+    const QString session = dir.Path("job.uld");
+    WriteFile(session, "[Convert]\r\n");
+    const QString upper = dir.Path("job.ULD");
+    WriteFile(upper, "[Convert]\r\n");
+    struct Case
+    {
+        const char *what;
+        TRunOutcome outcome;
+        QStringList args;
+        TExitCode expected;
+    } cases[] = {
+        {"success", TRunOutcome::Success, {"session=" + session}, TExitCode::Success},
+        {"rows refused", TRunOutcome::RowsRefused, {"session=" + session}, TExitCode::RowsRefused},
+        {"run failed", TRunOutcome::Failed, {"session=" + session}, TExitCode::RunFailed},
+        {"missing session", TRunOutcome::Success, {"session=" + dir.Path("none.uld")}, TExitCode::RunFailed},
+        {"upper-case extension", TRunOutcome::Success, {"session=" + upper}, TExitCode::RunFailed},
+        {"usage error", TRunOutcome::Success, {"session=" + session, "x"}, TExitCode::UsageError},
+        {"only a typo", TRunOutcome::Success, {"sesion=" + session}, TExitCode::Success},  // logs on only
+        {"help", TRunOutcome::Failed, {"session=" + session, "--help"}, TExitCode::Success},
+    };
+    for (const Case &c : cases) {
+        factory.outcome = c.outcome;
+        EXPECT_EQ(ExitCodeOf(c.args), c.expected) << c.what;
+    }
+}
+
+TEST(CmdLine, ParsingTheArgumentsAgainKeepsOneCommandLineLog)
+{
+    // The second parse used to free the first log appender while the
+    // "cmdline" logger still held it.
+    TestSupport::TempDir dir;
+    const QString log = dir.Path("run.log");
+    {
+        TVantorelCmdLineProcessor processor({"logfile=" + log}, nullptr);
+        ASSERT_TRUE(processor.ParseParams());
+        ASSERT_TRUE(processor.ParseParams());
+        GetLogger("cmdline").Info("one line");
+    }
+    GetLogger("cmdline").Info("after the processor");
+    EXPECT_EQ(LogLines(log), QStringList({"[info]\tone line"}));
+}
+
+TEST_F(CmdLineTest, WithoutLogfileTheLogGoesToStandardError)
+{
+    const QString missing = dir.Path("missing.uld");
+    Run({"session=" + missing});
+    EXPECT_EQ(console.Errors(), "[error]\tsession file: " + missing + " not exists.\n");
+    EXPECT_FALSE(QFile::exists(log));
+
+    // With a log file standard error stays quiet.
+    CapturedConsole quiet;
+    TVantorelCmdLineProcessor processor({"session=" + missing, "logfile=" + log}, &factory);
+    quiet.AttachTo(processor);
+    processor.Execute();
+    EXPECT_EQ(quiet.Errors(), "");
+    EXPECT_EQ(LogLines(log), QStringList({"[error]\tsession file: " + missing + " not exists."}));
+}
+
+TEST_F(CmdLineTest, UnknownArgumentsAreWarnedWithTheKnownNames)
+{
+    const QStringList lines = Run({"sesion=job.uld", "logfile=" + log, "HOST=h", "mongo_port=1"});
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    const QString expected = "[warn]\tUnknown argument \"sesion\" is ignored. Did you mean \"session\"? Known "
+                             "arguments: " + KnownArgumentNames(CmdLineHelp()).join(", ") + ".";
+    EXPECT_EQ(lines[0], expected);
+    // About the invocation, so also on standard error although a log file is given.
+    EXPECT_EQ(console.Errors(), expected + "\n");
+    for (const char *name : {"session", "logfile", "Host", "Port", "oracle_username", "postgres_password", "dbtype"})
+        EXPECT_TRUE(lines[0].contains(QRegularExpression(QString("[:,] ") + name + "[,.]"))) << name;
+}
+
+TEST_F(CmdLineTest, HelpAndVersionAreAnsweredOnStandardOutputAndNothingRuns)
+{
+    for (const QStringList &args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"/?"},
+                                    QStringList{"session=x.uld", "--version"}}) {
+        CapturedConsole captured;
+        TVantorelCmdLineProcessor processor(args, &factory);
+        captured.AttachTo(processor);
+        EXPECT_TRUE(processor.Execute());
+        EXPECT_EQ(processor.ExitCode(), TExitCode::Success);
+        const QString out = captured.Output();
+        if (args.last() == "--version")
+            EXPECT_TRUE(out.startsWith("Quillmere ")) << out.toStdString();
+        else
+            EXPECT_EQ(out, FormatHelp(CmdLineHelp()));
+        EXPECT_EQ(captured.Errors(), "");
+    }
+    EXPECT_TRUE(factory.calls.isEmpty());
+}
+
+TEST(CmdLineHelp, ListsTheArgumentsExitCodesAndFilesWithinSeventyNineColumns)
+{
+    const QString help = FormatHelp(CmdLineHelp());
+    for (const QString &line : help.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+    for (const char *text : {"  session=FILE", "  logfile=FILE", "  Host=HOST", "  Password=PASSWORD",
+                             "  oracle_username=USER", "  oracle_database=DB", "  postgres_server=HOST",
+                             "\nExit codes:\n  0  Success", "\n  1  Finished with refused rows",
+                             "\n  2  Failed: a logon failed", "\n  3  Usage error", "QUILLMERE_MONGO_PASSWORD",
+                             "QUILLMERE_TARGET_PASSWORD", "\"SourceDB\"", "_bad.csv", "\nExamples:\n  quillmere "})
+        EXPECT_TRUE(help.contains(text)) << text;
+
+    const QStringList names = KnownArgumentNames(CmdLineHelp());
+    for (const char *name : {"session", "logfile", "dbtype", "Host", "mongo_host", "mongo_tlscafile", "username",
+                             "password", "database", "mode", "unicode", "oracle_unicode", "postgres_port"})
+        EXPECT_TRUE(names.contains(name, Qt::CaseInsensitive)) << name;
+    EXPECT_FALSE(names.contains("QUILLMERE_MONGO_PASSWORD"));  // not an argument
+}
+
+TEST(CmdLineHelp, ClosestNameAllowsTwoEditsWithoutRegardToCase)
+{
+    const QStringList known{"session", "logfile", "Host", "Port", "oracle_mode"};
+    struct Case
+    {
+        const char *typed;
+        const char *closest;
+    } cases[] = {
+        {"sesion", "session"}, {"SESSIONS", "session"}, {"logfle", "logfile"}, {"--session", "session"},
+        {"hots", "Host"},      {"oracle-mode", "oracle_mode"}, {"xyzzy", ""},  {"server", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ClosestName(c.typed, known), c.closest) << c.typed;
 }
 
 TEST(CmdLine, LogonArgumentsAreNamesContainingDatabaseOrServer)
@@ -169,22 +341,6 @@ TEST(CmdLine, LogonArgumentsAreNamesContainingDatabaseOrServer)
         ASSERT_TRUE(processor.ParseParams());
         EXPECT_EQ(processor.HasLogonParams(), c.fromArgs) << c.args.join(' ').toStdString();
     }
-}
-
-TEST(CmdLine, ParsingTheArgumentsAgainKeepsOneCommandLineLog)
-{
-    // The second parse used to free the first log appender while the
-    // "cmdline" logger still held it.
-    TestSupport::TempDir dir;
-    const QString log = dir.Path("run.log");
-    {
-        TVantorelCmdLineProcessor processor({"logfile=" + log}, nullptr);
-        ASSERT_TRUE(processor.ParseParams());
-        ASSERT_TRUE(processor.ParseParams());
-        GetLogger("cmdline").Info("one line");
-    }
-    GetLogger("cmdline").Info("after the processor");
-    EXPECT_EQ(LogLines(log), QStringList({"[info]\tone line"}));
 }
 
 TEST(CmdLine, SessionHasSectionLooksNamesUpWithoutRegardToCase)
@@ -233,11 +389,12 @@ TEST(Application, ModeFollowsArgumentsAndAccessorsReportAbsence)
     TApp::FreeInstance();
 }
 
-TEST(Application, ProcessEntryRunsHeadlessAndReturnsZero)
+TEST(Application, ProcessEntryRunsHeadlessAndReturnsTheExitCode)
 {
     TestSupport::TempDir dir;
     const QString log = dir.Path("cmd.log");
-    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + dir.Path("none.uld"), "logfile=" + log}), 0);
+    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + dir.Path("none.uld"), "logfile=" + log}),
+              static_cast<int>(TExitCode::RunFailed));
     // The factories exist now: without logon arguments or a "SourceDB"
     // section the run stops at the logon and the session is not run.
     EXPECT_EQ(LogLines(log), QStringList({"[error]\tCan not logon Source DB, no cmd params, no ini values."}));

@@ -1,5 +1,6 @@
 #include "E2ESupport.h"
 #include "app/UApp.h"
+#include "app/UExitCode.h"
 #include "app/UQuillmere.h"
 #include "targetdb/USSHHostKey.h"
 
@@ -95,7 +96,8 @@ TEST(CommandLineConversionErrors, AWrongMongoPasswordIsLoggedAndNothingRuns)
                                      "\r\nDatabase=shop\r\nUsername=reader\r\nPassword=wrong\r\n[Convert]\r\n")
                                         .toUtf8());
     const QString log = dir.Path("run.log");
-    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
+    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}),
+              static_cast<int>(TExitCode::RunFailed));
     const QStringList lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith("[error]\tCan not via ini login database shop. ")) << lines[0].toStdString();

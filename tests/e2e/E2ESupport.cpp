@@ -1,5 +1,6 @@
 #include "E2ESupport.h"
 
+#include "app/UExitCode.h"
 #include "app/UQuillmere.h"
 
 #include <QRegularExpression>
@@ -110,8 +111,21 @@ QString RunSession(const TestSupport::TempDir &dir, const QString &name, const Q
     const QString session = dir.Path(name);
     TestSupport::WriteFile(session, text.toUtf8());
     const QString log = dir.Path(name + ".log");
-    EXPECT_EQ(QuillmereMain("quillmere", {"session=" + session, "logfile=" + log}), 0);
-    return LogLines(log).join('\n');
+    const int exitCode = QuillmereMain("quillmere", {"session=" + session, "logfile=" + log});
+    const QString lines = LogLines(log).join('\n');
+    EXPECT_EQ(exitCode, ExitCodeTheLogCallsFor(lines)) << lines.toStdString();
+    return lines;
+}
+
+int ExitCodeTheLogCallsFor(const QString &log)
+{
+    static const QRegularExpression failed(R"(^(Convert Failed|Maxinum error count .*|Stopped|\[error\]\t.*)$)",
+                                           QRegularExpression::MultilineOption);
+    if (failed.match(log).hasMatch())
+        return static_cast<int>(TExitCode::RunFailed);
+    if (log.contains(QLatin1String(" rows can not convert.")))
+        return static_cast<int>(TExitCode::RowsRefused);
+    return static_cast<int>(TExitCode::Success);
 }
 
 QStringList BadFilePaths(const QString &log)

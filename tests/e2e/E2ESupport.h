@@ -38,8 +38,12 @@ QString SourceSection(const QString &port);
 QString PgTargetSection(const QString &extra = QString());
 
 // Writes the session file `name` into `dir`, runs it from the command line
-// and returns its log.
+// and returns its log; the run's exit code must be the one its log calls for.
 QString RunSession(const TestSupport::TempDir &dir, const QString &name, const QString &text);
+// The exit code a run log's own lines call for: failed items, the error
+// limit, a stop or an error of the command line mean failure; rows that
+// could not be converted mean refused rows.
+int ExitCodeTheLogCallsFor(const QString &log);
 
 // The paths named by the log's "Please see the Bad File: <path>." lines.
 QStringList BadFilePaths(const QString &log);

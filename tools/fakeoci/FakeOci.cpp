@@ -489,6 +489,16 @@ FAKEOCI_EXPORT sword OCIServerVersion(void *hndlp, OCIError *, OraText *bufp, ub
     return OCI_SUCCESS;
 }
 
+// The client's own version, as --version shows it.
+FAKEOCI_EXPORT void OCIClientVersion(sword *major, sword *minor, sword *update, sword *patch, sword *port)
+{
+    *major = 23;
+    *minor = 4;
+    *update = 0;
+    *patch = 24;
+    *port = 5;
+}
+
 FAKEOCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx *svchp, OCIStmt **stmthp, OCIError *errhp, const OraText *stmttext,
                                      ub4 stmt_len, const OraText *, ub4, ub4 language, ub4 mode)
 {
@@ -670,6 +680,7 @@ static_assert(std::is_same_v<decltype(&OCIServerDetach), TOCIServerDetach>);
 static_assert(std::is_same_v<decltype(&OCISessionBegin), TOCISessionBegin>);
 static_assert(std::is_same_v<decltype(&OCISessionEnd), TOCISessionEnd>);
 static_assert(std::is_same_v<decltype(&OCIServerVersion), TOCIServerVersion>);
+static_assert(std::is_same_v<decltype(&OCIClientVersion), TOCIClientVersion>);
 static_assert(std::is_same_v<decltype(&OCIStmtPrepare2), TOCIStmtPrepare2>);
 static_assert(std::is_same_v<decltype(&OCIStmtRelease), TOCIStmtRelease>);
 static_assert(std::is_same_v<decltype(&OCIBindByName), TOCIBindByName>);

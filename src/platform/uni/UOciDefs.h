@@ -137,6 +137,8 @@ using TOCIServerDetach = sword (*)(OCIServer *srvhp, OCIError *errhp, ub4 mode);
 using TOCISessionBegin = sword (*)(OCISvcCtx *svchp, OCIError *errhp, OCISession *usrhp, ub4 credt, ub4 mode);
 using TOCISessionEnd = sword (*)(OCISvcCtx *svchp, OCIError *errhp, OCISession *usrhp, ub4 mode);
 using TOCIServerVersion = sword (*)(void *hndlp, OCIError *errhp, OraText *bufp, ub4 bufsz, ub1 hndltype);
+using TOCIClientVersion = void (*)(sword *major_version, sword *minor_version, sword *update_num, sword *patch_num,
+                                   sword *port_update_num);
 using TOCIStmtPrepare2 = sword (*)(OCISvcCtx *svchp, OCIStmt **stmthp, OCIError *errhp, const OraText *stmttext,
                                    ub4 stmt_len, const OraText *key, ub4 keylen, ub4 language, ub4 mode);
 using TOCIStmtRelease = sword (*)(OCIStmt *stmthp, OCIError *errhp, const OraText *key, ub4 keylen, ub4 mode);

@@ -84,6 +84,7 @@ TOciApi ResolveApi(void *library, const QString &path)
     Resolve(library, path, "OCIErrorGet", api.ErrorGet);
     Resolve(library, path, "OCILobGetLength2", api.LobGetLength2);
     Resolve(library, path, "OCILobRead2", api.LobRead2);
+    api.ClientVersion = reinterpret_cast<TOCIClientVersion>(FindSymbol(library, "OCIClientVersion"));
     return api;
 }
 
@@ -150,6 +151,15 @@ const TOciApi &Load(const QString &path)
                                  QLatin1String(KEnvironmentVariable), DefaultPath()));
     auto api = std::make_unique<TOciApi>(ResolveApi(library.Handle, path));
     return *loaded.emplace(path, std::move(api)).first->second;
+}
+
+QString ClientVersion(const TOciApi &api)
+{
+    if (!api.ClientVersion)
+        return {};
+    sword major = 0, minor = 0, update = 0, patch = 0, port = 0;
+    api.ClientVersion(&major, &minor, &update, &patch, &port);
+    return QStringLiteral("%1.%2.%3.%4.%5").arg(major).arg(minor).arg(update).arg(patch).arg(port);
 }
 
 } // namespace OciLibrary

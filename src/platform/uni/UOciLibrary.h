@@ -32,6 +32,8 @@ struct TOciApi
     TOCIErrorGet ErrorGet = nullptr;
     TOCILobGetLength2 LobGetLength2 = nullptr;
     TOCILobRead2 LobRead2 = nullptr;
+    // Optional: absent from some clients; only --version asks for it.
+    TOCIClientVersion ClientVersion = nullptr;
 
     // Raises EUniError with the "ORA-nnnnn: text" of the error handle when
     // status is an error; "call" names the OCI function for other failures.
@@ -52,6 +54,9 @@ QString ResolvePath(const QString &configured);
 // path. A loaded client library is never unloaded: it keeps process-wide
 // state (threads, signal handlers) that does not survive unloading.
 const TOciApi &Load(const QString &path);
+// "major.minor.update.patch.port" of the loaded client; empty when the
+// client does not tell.
+QString ClientVersion(const TOciApi &api);
 
 } // namespace OciLibrary
 
