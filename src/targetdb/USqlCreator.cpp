@@ -311,7 +311,7 @@ void TSqlCreator::BuildParamExprs()
                                 .arg(field.Name, field.ParamExpr, ref));
         field.ExprPrefix = field.ParamExpr.left(at);
         field.ExprSuffix = field.ParamExpr.mid(at + ref.size());
-        field.NumberKind = TNumberFormat::nfUndefined;
+        field.FirstNumberKind = TNumberFormat::nfUndefined;
         FParamExprs << field.ParamExpr;
     }
 }
@@ -436,15 +436,18 @@ TSqlStatementTemplate TSqlCreator::GetScriptTemplate()
 QString TSqlCreator::ParseNumber(int field, const QString &text, TNumberTextMode mode)
 {
     TField &f = At(field);
-    if (f.NumberKind == TNumberFormat::nfUndefined) {
-        f.NumberKind = FNumberParser.DetectNumberFormat(text);
+    // Each value is read by its own shape: a column holding 12,5 and 2.25
+    // must not have the second read as a comma decimal because of the first.
+    const TNumberFormat kind = FNumberParser.DetectNumberFormat(text);
+    if (f.FirstNumberKind == TNumberFormat::nfUndefined) {
+        f.FirstNumberKind = kind;
         TLogger &logger = GetLogger();
         if (logger.IsDebugEnabled())
             logger.Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + f.Name + QStringLiteral(" => ") +
-                         NumberFormatName(f.NumberKind));
+                         NumberFormatName(kind));
     }
-    return mode == TNumberTextMode::DB ? FNumberParser.ToLocaleNumberText(text, f.NumberKind)
-                                       : FNumberParser.ToPlainNumberText(text, f.NumberKind);
+    return mode == TNumberTextMode::DB ? FNumberParser.ToLocaleNumberText(text, kind)
+                                       : FNumberParser.ToPlainNumberText(text, kind);
 }
 
 TDateValue TSqlCreator::ParseDate(int field, const QString &text)

@@ -74,7 +74,7 @@ public:
     void SetSourceFieldTypes(const TTableStruct *source);
 
     // Parameter names, field classes and parameter expressions from the
-    // structure as it is now; empties the number-kind cache.
+    // structure as it is now.
     void Prepare();
     // Prepares, then the statement of the write mode. "Update" and "Upsert"
     // raise when the key is not among the fields.
@@ -106,8 +106,8 @@ public:
     const QStringList &ParamNames() const { return FParamNames; }
     const QStringList &ParamExprs() const { return FParamExprs; }
 
-    // The first value of a field that reaches this fixes the field's number
-    // kind for the rest of the run.
+    // The value in plain number form, read by its own shape (12,5 or 1.5 or
+    // true); the first shape of each field goes to the debug log.
     QString ParseNumber(int field, const QString &text, TNumberTextMode mode);
     // Under the field's format; a field without one takes the format
     // detected from this text and keeps it.
@@ -145,7 +145,7 @@ private:
         QString NullText;
         TFieldType Type = ftUnknown;
         TFieldClass Class = TFieldClass::None;
-        TNumberFormat NumberKind = TNumberFormat::nfUndefined; // not yet known
+        TNumberFormat FirstNumberKind = TNumberFormat::nfUndefined; // not yet logged
     };
 
     const TField &At(int field) const;
