@@ -578,6 +578,16 @@ TVariant TBSONDocument::Get_Item(const QString &key)
     return TVariant::MakeNull();
 }
 
+TVarKind TBSONDocument::KindOf(const QString &key)
+{
+    if (Lookup(key)) {
+        const TElement &e = FElements[size_t(FLastIndex)];
+        if (e.Generation == FLoadGeneration)
+            return e.Value.Kind();
+    }
+    return VarKind::Null;
+}
+
 void TBSONDocument::Set_Item(const QString &key, const TVariant &value)
 {
     Store(ElementFor(key, QByteArray()), TVariant(value));

@@ -32,6 +32,8 @@ class IBSONDocument : public IInterface
 public:
     // Null when the key is absent or not set by the current load.
     virtual TVariant Get_Item(const QString &key) = 0;
+    // The kind Get_Item would give, without copying the value.
+    virtual TVarKind KindOf(const QString &key) = 0;
     // Inserts or replaces; a new key goes to the end of the element order.
     virtual void Set_Item(const QString &key, const TVariant &value) = 0;
     // Two dimensions [0..n-1, 0..1] of kind Variant: key and value per
@@ -65,6 +67,7 @@ public:
     void Release() noexcept override;
 
     TVariant Get_Item(const QString &key) override;
+    TVarKind KindOf(const QString &key) override;
     void Set_Item(const QString &key, const TVariant &value) override;
     TVariant ToPairArray() override;
     void ClearValues() override;

@@ -715,9 +715,9 @@ QString BsonRawValueJson(const TBSONRawValue &value)
         return out + QStringLiteral(",\"$scope\":") + BsonToJson(scope) + QLatin1Char('}');
     }
     case BSONRawType::Binary: {
-        const QByteArray payload = bytes.mid(5);
-        return QStringLiteral("{\"$binary\":{\"base64\":\"") + QString::fromLatin1(payload.toBase64()) +
-               QStringLiteral("\",\"subType\":\"") + HexText(bytes.constData() + 4, 1) + QStringLiteral("\"}}");
+        QString out = QStringLiteral("{\"$binary\":{\"base64\":");
+        AppendEscaped(out, QString::fromLatin1(bytes.mid(5).toBase64()));
+        return out + QStringLiteral(",\"subType\":\"") + HexText(bytes.constData() + 4, 1) + QStringLiteral("\"}}");
     }
     default:
         throw EJsonEncodeException(

@@ -120,7 +120,8 @@ QString DoubleText(double value)
     // "d.ddde+xx"; only the notation is ours.
     char buffer[40];
     const std::to_chars_result written =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+        std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific);
+    *written.ptr = '\0';
     char digits[24];
     int count = 0;
     const char *p = buffer;

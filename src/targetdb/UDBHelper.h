@@ -44,6 +44,12 @@ public:
     virtual bool SupportsSchemas() const { return false; }
     virtual bool SupportsSequences() const { return false; }
     virtual void AdjustList(QStringList &list) const {}
+    // Whether a text value may hold NUL characters (U+0000).
+    virtual bool CanStoreNul() const { return true; }
+    // Not-a-number or an infinity in statement text.
+    virtual QString NonFiniteLiteral(double value) const;
+    // A boolean in statement text: 1 or 0 unless the target has true/false.
+    virtual QString BooleanLiteral(bool value) const { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
     // The quoted table, preceded by the quoted schema and "." when a schema
     // is given.
@@ -85,10 +91,6 @@ bool IsNumericType(TFieldType type);
 
 // Contains "varchar", "(" and ")".
 bool IsVarcharTypeText(const QString &text);
-// Exactly "null" or "(null)".
-bool IsNullWord(const QString &text);
-// Empty, "-", "--" or "N/A" in any case.
-bool IsMissingValueText(const QString &text);
 
 // Replaces "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#", "#ss#" (any case) by the
 // current time's parts.

@@ -23,4 +23,11 @@ public:
     QString GetClobTypeName() const override { return QStringLiteral("TEXT"); }
     bool SupportsSchemas() const override { return true; }
     bool SupportsSequences() const override { return true; }
+    // Text types cannot hold NUL; libpq would cut the value at the first one.
+    bool CanStoreNul() const override { return false; }
+    // A boolean column refuses 0 and 1.
+    QString BooleanLiteral(bool value) const override
+    {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
 };

@@ -62,6 +62,13 @@ void TSqlWriter::SetValue(int index, const QString &value)
     FRow[std::size_t(index)] = FCreator.ToSqlLiteral(index, value);
 }
 
+void TSqlWriter::SetNull(int index)
+{
+    if (index < 0 || std::size_t(index) >= FRow.size())
+        throw Exception(QStringLiteral("TSqlWriter.SetValue, field index %1 is out of range.").arg(index));
+    FRow[std::size_t(index)] = FCreator.NullLiteral(index);
+}
+
 void TSqlWriter::Write()
 {
     FTemplate.Render(FRow, FStatement);

@@ -34,6 +34,7 @@ public:
     void NewRecord() override;
     // Raises EConvertError for a value the field cannot take.
     void SetValue(int index, const QString &value) override;
+    void SetNull(int index) override;
     void Write() override;
 
     TSqlCreator &Creator() { return FCreator; }
