@@ -279,16 +279,24 @@ void TDateFormatParser::ReadByOwnFormWhenNeeded()
         return;
     }
     const TDateFormatEntry *entry = FindPattern(FCurrentFormat);
-    if (!entry || entry->Regex.match(TDateFormatDetector::Normalized(FCurrentText)).hasMatch())
+    // A mask of the user's own, or the word for the current date: the target
+    // reads it as it is.
+    if (!entry || FCurrentText.trimmed().compare(u"sysdate", Qt::CaseInsensitive) == 0)
+        return;
+    const QRegularExpressionMatch match = entry->Regex.match(TDateFormatDetector::Normalized(FCurrentText));
+    if (match.hasMatch() && IsRealDate(ReadMatchedDateParts(*entry, match)))
         return;
     // Not of the column's form: an ISO 8601 date-time (with or without
     // milliseconds, "Z" or an offset) is converted by its own form into the
-    // column's; anything else goes on as it is, for the target to refuse.
-    if (!ReadIsoDateTime(FCurrentText, value))
-        return;
-    const QString rendered = RenderDateText(value, FCurrentFormat);
-    if (!rendered.isEmpty())
-        FCurrentText = rendered;
+    // column's. Anything else is refused here: a target that reads dates
+    // leniently would otherwise store some other date.
+    QString rendered;
+    if (ReadIsoDateTime(FCurrentText, value))
+        rendered = RenderDateText(value, FCurrentFormat);
+    if (rendered.isEmpty())
+        throw EConvertError(QStringLiteral("'%1' is not a date of the form %2")
+                                .arg(FCurrentText, ToTargetFormat(FCurrentFormat)));
+    FCurrentText = rendered;
 }
 
 double TDateFormatParser::ReadNumber(const QString &text) const

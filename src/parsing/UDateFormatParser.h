@@ -71,8 +71,11 @@ public:
     QString DetectColumnRawFormat(const TSampleRows &rows, int column);
     QString TargetFormatOf(const QString &formatText) const;
     // Prepares one value text for the target under a format option (a
-    // target format text, a format name or "detect per record"). Raises
-    // EConvertError for an Excel serial outside the valid dates.
+    // target format text, a format name or "detect per record"). A text not
+    // of the format's form that is an ISO 8601 date-time is written in the
+    // format's form, as the same UTC moment. Raises EConvertError for an
+    // Excel serial outside the valid dates, and for a text that is neither a
+    // real date of the format's form nor ISO 8601 (formats of the table only).
     QString ConvertDateText(const QString &text, const QString &formatOption);
     // The format is a format name or a target format text. 1900-01-01 when
     // the text does not match the format's expression; raises

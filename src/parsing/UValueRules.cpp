@@ -1,5 +1,6 @@
 #include "parsing/UValueRules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -157,4 +158,57 @@ QString DoubleText(double value)
         out += QString::number(std::abs(exponent));
     }
     return out;
+}
+
+bool ReadIntegerText(QStringView input, qint64 &value)
+{
+    const QStringView text = input.trimmed();
+    if (!IsPlainNumberText(text))
+        return false;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[i] == u'-' || text[i] == u'+')
+        negative = text[i++] == u'-';
+    QString digits;
+    int fraction = 0; // digits after the point
+    bool point = false;
+    for (; i < text.size() && text[i] != u'e' && text[i] != u'E'; ++i) {
+        if (text[i] == u'.')
+            point = true;
+        else {
+            digits += text[i];
+            fraction += point ? 1 : 0;
+        }
+    }
+    bool ok = true;
+    const int exponent = i < text.size() ? text.mid(i + 1).toInt(&ok) : 0;
+    if (!ok)
+        return false;
+    // The whole number is digits shifted by (exponent - fraction) places.
+    const long long shift = (long long)exponent - fraction;
+    if (shift < 0) {
+        const qsizetype cut = digits.size() + shift; // may be negative
+        for (qsizetype k = std::max<qsizetype>(cut, 0); k < digits.size(); ++k)
+            if (digits[k] != u'0')
+                return false;
+        digits.truncate(std::max<qsizetype>(cut, 0));
+    } else {
+        while (!digits.isEmpty() && digits.front() == u'0')
+            digits.remove(0, 1);
+        if (!digits.isEmpty()) {
+            if (shift > 19)
+                return false;
+            digits += QString(qsizetype(shift), u'0');
+        }
+    }
+    unsigned __int128 magnitude = 0;
+    for (QChar c : std::as_const(digits)) {
+        magnitude = magnitude * 10 + unsigned(c.unicode() - u'0');
+        if (magnitude > (unsigned __int128)std::numeric_limits<qint64>::max() + 1)
+            return false;
+    }
+    if (!negative && magnitude > (unsigned __int128)std::numeric_limits<qint64>::max())
+        return false;
+    value = negative ? qint64(-(__int128)magnitude) : qint64(magnitude);
+    return true;
 }

@@ -26,6 +26,9 @@ bool IsBooleanWord(QStringView text);
 // An optional sign, digits with at most one point, an optional exponent:
 // the number form every target reads the same way whatever its locale.
 bool IsPlainNumberText(QStringView text);
+// A plain number whose value is a whole number of 64 bits, in whatever
+// notation: "1E5", "12.0", "-0", "9223372036854775807".
+bool ReadIntegerText(QStringView text, qint64 &value);
 // NaN, Infinity, -Infinity (also inf), in any case: the value in `value`.
 bool ReadNonFiniteText(QStringView text, double &value);
 

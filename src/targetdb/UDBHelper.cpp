@@ -116,6 +116,23 @@ bool IsDateTimeType(TFieldType type)
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftTimeStampOffset;
 }
 
+bool IsIntegerType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsNumericType(TFieldType type)
 {
     switch (type) {

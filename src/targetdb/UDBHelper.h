@@ -48,6 +48,8 @@ public:
     virtual bool CanStoreNul() const { return true; }
     // Not-a-number or an infinity in statement text.
     virtual QString NonFiniteLiteral(double value) const;
+    // A number (plain form) in statement text.
+    virtual QString NumberLiteral(const QString &number) const { return number; }
     // A boolean in statement text: 1 or 0 unless the target has true/false.
     virtual QString BooleanLiteral(bool value) const { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -88,6 +90,8 @@ bool IsTextLobType(TFieldType type);
 bool IsLobType(TFieldType type);
 bool IsDateTimeType(TFieldType type);
 bool IsNumericType(TFieldType type);
+// The whole-number types (smallint, integer, bigint and their kin).
+bool IsIntegerType(TFieldType type);
 
 // Contains "varchar", "(" and ")".
 bool IsVarcharTypeText(const QString &text);

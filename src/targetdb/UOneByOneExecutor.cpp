@@ -59,16 +59,9 @@ TOneByOneExecutor::TBindKind TOneByOneExecutor::BindKindOf(TFieldType type)
         return TBindKind::Lob;
     if (IsDateTimeType(type))
         return TBindKind::Date;
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftShortint:
-    case ftByte:
-    case ftLongWord:
-    case ftLargeint: // whole numbers: exact as 64-bit integers, not as floats
+    if (IsIntegerType(type)) // whole numbers: exact as 64-bit integers, not as floats
         return TBindKind::Integer;
+    switch (type) {
     case ftBoolean:
         return TBindKind::Boolean;
     case ftFloat:
@@ -217,9 +210,9 @@ void TOneByOneExecutor::BindInteger(int field, TUniParam &param, TFieldType type
         param.SetNull(type);
         return;
     }
-    bool ok = false;
-    const qint64 value = number.toLongLong(&ok);
-    if (ok) {
+    // Whole numbers in any notation ("1E5" is 100000) go in exactly.
+    qint64 value = 0;
+    if (ReadIntegerText(number, value)) {
         if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max())
             param.SetInteger(qint32(value));
         else

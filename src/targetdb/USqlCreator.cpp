@@ -512,18 +512,29 @@ TSqlLiteral TSqlCreator::NumberLiteral(int field, const QString &value)
         return ValueLiteral(Helper().NonFiniteLiteral(special));
     if (!IsPlainNumberText(number))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
-    return ValueLiteral(number);
+    // A whole number in any notation goes to an integer column as its
+    // digits ("1E5" is 100000), as the database writer binds it.
+    qint64 integer = 0;
+    if (IsIntegerType(At(field).Type) && ReadIntegerText(number, integer))
+        return ValueLiteral(QString::number(integer));
+    return ValueLiteral(Helper().NumberLiteral(number));
 }
 
 bool TSqlCreator::ReadNumber(int field, const QString &text, QString &number)
 {
     QStringView value = QStringView(text).trimmed();
-    // Accounting negatives such as (1,234.50) and shell wrappers such as
-    // NumberInt(7) are read without their parentheses.
-    if (value.contains(u'(')) {
-        const qsizetype open = value.indexOf(u'(');
-        const qsizetype close = value.indexOf(u')', open + 1);
-        value = (close < 0 ? value.mid(open + 1) : value.mid(open + 1, close - open - 1)).trimmed();
+    // A number in parentheses, (1,234.50), and the shell wrappers
+    // NumberInt(7), NumberLong("42") and NumberDecimal("1.5") are read
+    // without their parentheses. Any other text with parentheses (a piece of
+    // code, a phrase) is no number: it must not become the NULL of its empty
+    // inside.
+    if (value.endsWith(u')')) {
+        for (QStringView opening : {u"(", u"NumberInt(", u"NumberLong(", u"NumberDecimal("}) {
+            if (value.startsWith(opening)) {
+                value = value.mid(opening.size(), value.size() - opening.size() - 1).trimmed();
+                break;
+            }
+        }
     }
     if (IsMissingValueText(value))
         return false;

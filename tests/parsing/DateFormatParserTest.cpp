@@ -125,7 +125,6 @@ TEST(DateFormatParserTest, AnIsoValueOfAnotherFormIsConvertedByItsOwnForm)
         {u"2024-02-29T12:34:56.789+05:00", u"2024-02-29T07:34:56.789"},
         {u"2024-02-29 12:34:56.789123", u"2024-02-29T12:34:56.789"},
         {u"1960-01-02", u"1960-01-02T00:00:00.000"},
-        {u"not a date", u"not a date"}, // left for the target to refuse
     };
     for (const auto &c : cases)
         EXPECT_EQ(parser.ConvertDateText(QString::fromUtf16(c.Text), column), QString::fromUtf16(c.Expected))
@@ -135,8 +134,29 @@ TEST(DateFormatParserTest, AnIsoValueOfAnotherFormIsConvertedByItsOwnForm)
               u"29/02/2024 16:04:05");
     EXPECT_EQ(parser.ConvertDateText(QStringLiteral("2024-02-29T17:04:05Z"), QStringLiteral("MON DD YYYY HH:MIAM")), u"feb 29 2024 05:04PM"); // month names go to Oracle in English
     EXPECT_EQ(parser.ConvertDateText(QStringLiteral("2024-02-29T17:04:05Z"), QStringLiteral("DY, DD MON YYYY")), u"Thu, 29 feb 2024");
-    // A two-digit year cannot hold 1960: the text is left as it is.
-    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("1960-01-02"), QStringLiteral("DD/MM/YY")), u"1960-01-02");
+    // Neither of the column's form nor ISO 8601, or no real date: refused
+    // here, so that no lenient target reads it as another date. A two-digit
+    // year cannot hold 1960.
+    const struct {
+        const char16_t *Text;
+        const char16_t *Format;
+    } refused[] = {
+        {u"not a date", u"YYYY-MM-DD\"T\"HH24:MI:SS.FF3"},
+        {u"0.1", u"YYYY-MM-DD\"T\"HH24:MI:SS.FF3"},
+        {u"2021-02-31T00:00:00.000", u"YYYY-MM-DD\"T\"HH24:MI:SS.FF3"},
+        {u"1960-01-02", u"DD/MM/YY"},
+    };
+    for (const auto &c : refused)
+        EXPECT_THROW(parser.ConvertDateText(QString::fromUtf16(c.Text), QString::fromUtf16(c.Format)), EConvertError)
+            << QString::fromUtf16(c.Text).toStdString();
+    try {
+        parser.ConvertDateText(QStringLiteral("true"), column);
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), u"'true' is not a date of the form YYYY-MM-DD\"T\"HH24:MI:SS.FF3");
+    }
+    // The current date's word and masks of the user's own go to the target as they are.
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("junk"), QStringLiteral("YYYY-MM-DD HH12")), u"junk");
 }
 
 TEST(DateFormatParserTest, DetectColumnRawFormat)

@@ -142,7 +142,6 @@ TEST(OracleDateFormatParserTest, ConvertDateText)
         // Not that shape but ISO 8601: converted by its own form, as UTC.
         {kEnglish, u"2021-03-04 05:06:07", u"YYYY-MM-DD HH24:MI:SS.FF7 TZH:TZM",
          u"2021-03-04 05:06:07.000000 +00:00"},
-        {kEnglish, u"4 March", u"YYYY-MM-DD HH24:MI:SS.FF7 TZH:TZM", u"4 March"}, // nor ISO: left to the target
         {kEnglish, u"44256.5", u"EXCEL DATETIME", u"2021-03-01 12:00:00"},
         {kEnglish, u"0.25", u"EXCEL TIME", u"06:00:00"},
         // ISODate texts in any ISO 8601 form, written in the one form the mask reads.

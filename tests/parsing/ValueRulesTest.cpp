@@ -119,3 +119,42 @@ TEST(ValueRulesTest, PlainNumbersAndNonFiniteWords)
 }
 
 } // namespace
+
+namespace
+{
+
+// A whole number in any notation is that whole number; anything else is not.
+TEST(ValueRulesTest, WholeNumbersInAnyNotation)
+{
+    const struct {
+        const char16_t *Text;
+        bool Whole;
+        qint64 Value;
+    } cases[] = {
+        {u"42", true, 42},
+        {u"-0", true, 0},
+        {u"1E5", true, 100000},
+        {u"1e+15", true, 1000000000000000},
+        {u"12.000", true, 12},
+        {u"1.5e1", true, 15},
+        {u"9223372036854775807", true, 9223372036854775807LL},
+        {u"-9223372036854775808", true, std::numeric_limits<qint64>::min()},
+        {u"0e+999", true, 0},
+        {u"9223372036854775808", false, 0},
+        {u"1e+19", false, 0},
+        {u"1.5", false, 0},
+        {u"5e-324", false, 0},
+        {u"1e99999999999", false, 0},
+        {u"NaN", false, 0},
+        {u"12,5", false, 0},
+    };
+    for (const auto &c : cases) {
+        qint64 value = -1;
+        EXPECT_EQ(ReadIntegerText(QString::fromUtf16(c.Text), value), c.Whole) << QString::fromUtf16(c.Text).toStdString();
+        if (c.Whole) {
+            EXPECT_EQ(value, c.Value) << QString::fromUtf16(c.Text).toStdString();
+        }
+    }
+}
+
+} // namespace

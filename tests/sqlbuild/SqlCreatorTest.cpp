@@ -382,6 +382,9 @@ TEST(SqlCreatorTest, NumberLiterals)
         {kOracle, number, u"(1,234.50)"_s, u"value:1234.50"_s},
         {kOracle, number, u"NumberLong(\"42\")"_s, u"value:42"_s},
         {kOracle, number, u"NumberInt(7)"_s, u"value:7"_s},
+        // Other texts with parentheses are no numbers, not the NULL of their inside.
+        {kOracle, number, u"function(){return 1;}"_s, u"error"_s},
+        {kOracle, number, u"see (12)"_s, u"error"_s},
         {kOracle, number, u"12,5"_s, u"value:12.5"_s},
         {kOracle, number, u"$12"_s, u"value:12"_s},
         {kOracle, number, u"true"_s, u"value:1"_s},
@@ -392,6 +395,13 @@ TEST(SqlCreatorTest, NumberLiterals)
         {kOracle, number, u"NaN"_s, u"value:BINARY_DOUBLE_NAN"_s},
         {kPostgres, number, u"NaN"_s, u"value:'NaN'"_s},
         {kPostgres, number, u"-Infinity"_s, u"value:'-Infinity'"_s},
+        // PostgreSQL reads a quoted number with the column's own input, as it
+        // reads a bound one: -0 stays -0 in a double column, 1.5 is refused
+        // by an integer column rather than rounded.
+        {kPostgres, number, u"-0"_s, u"value:'-0'"_s},
+        {kPostgres, {u"N"_s, ftInteger}, u"1.5"_s, u"value:'1.5'"_s},
+        {kPostgres, {u"N"_s, ftInteger}, u"1E5"_s, u"value:100000"_s},
+        {kOracle, {u"N"_s, ftLargeint}, u"1e+15"_s, u"value:1000000000000000"_s},
         {kOracle, number, u"Infinity"_s, u"value:BINARY_DOUBLE_INFINITY"_s},
         {kOracle, number, u"1e+300"_s, u"value:1e+300"_s},
         {kOracle, number, u"1E15"_s, u"value:1E15"_s},
@@ -450,13 +460,12 @@ TEST(SqlCreatorTest, DateLiterals)
         {kPostgres, date, u"now()"_s, u"expr:now()"_s},
         {kOracle, {u"D"_s, ftDateTime, u"YYYY-MM-DD"_s, u"none"_s}, u"None"_s, u"expr:null"_s},
         {kOracle, date, u"2023-01-05\r\n"_s, u"value:'2023-01-05'"_s},
-        {kOracle, date, u"2023'&01-05"_s, u"value:'2023''&01-05'"_s},
-        {kOracle, date, u"2023-01-05'); drop table t; --"_s, u"value:'2023-01-05''); drop table t; --'"_s},
+        // A text that is no date of the field's form never reaches the statement.
+        {kOracle, date, u"2023'&01-05"_s, u"error"_s},
+        {kOracle, date, u"2023-01-05'); drop table t; --"_s, u"error"_s},
         {kOracle, sevenDigits, u"2021-03-04 05:06:07.1234567"_s, u"value:'2021-03-04 05:06:07.123456'"_s},
-        // The conversion cuts the last character; escaping comes after it,
-        // so the cut can never leave half of a doubled quote.
-        {kOracle, sevenDigits, u"2021-03-04 05:06:07.123456'"_s, u"value:'2021-03-04 05:06:07.123456'"_s},
-        {kOracle, sevenDigits, u"x''"_s, u"value:'x'''"_s},
+        {kOracle, sevenDigits, u"2021-03-04 05:06:07.123456'"_s, u"error"_s},
+        {kOracle, sevenDigits, u"x''"_s, u"error"_s},
     });
 }
 
@@ -510,9 +519,14 @@ TEST(SqlCreatorTest, NoValueChangesWhatTheStatementDoes)
     };
     QString out;
     for (const QString &value : hostile) {
-        statement.Render(
-            {f.Creator.ToSqlLiteral(0, u"1"_s), f.Creator.ToSqlLiteral(1, value), f.Creator.ToSqlLiteral(2, value)},
-            out);
+        // A date field refuses such texts outright; a real date stands in.
+        TSqlLiteral date;
+        try {
+            date = f.Creator.ToSqlLiteral(2, value);
+        } catch (const EConvertError &) {
+            date = f.Creator.ToSqlLiteral(2, u"2024-01-05"_s);
+        }
+        statement.Render({f.Creator.ToSqlLiteral(0, u"1"_s), f.Creator.ToSqlLiteral(1, value), date}, out);
         EXPECT_EQ(CodeOutsideLiterals(out), u"update ?.? set ?=?,?=to_timestamp(?,?)\r\nwhere ?=1 ;\r\n"_s)
             << value.toStdString() << "\n"
             << out.toStdString();
@@ -535,5 +549,5 @@ TEST(SqlCreatorTest, NulCharactersAreRefusedOrDroppedForPostgres)
     EXPECT_THROW(pg.Creator.ToSqlLiteral(1, QStringLiteral("1\0" "2")), EConvertError);
     pg.Table->StripNulChars = true;
     EXPECT_EQ(LiteralText(pg.Creator.ToSqlLiteral(0, value)), u"value:'nulinside'");
-    EXPECT_EQ(LiteralText(pg.Creator.ToSqlLiteral(1, QStringLiteral("1\0" "2"))), u"value:12");
+    EXPECT_EQ(LiteralText(pg.Creator.ToSqlLiteral(1, QStringLiteral("1\0" "2"))), u"value:'12'");
 }
