@@ -296,7 +296,7 @@ void BM_MongoReaderWire(benchmark::State &state)
                 values.resize(size_t(columns.size()));
             }
             for (int c = 0; c < columns.size(); ++c) {
-                values[size_t(c)] = MongoValueText(doc->Get_Item(columns.at(c)), u'.');
+                values[size_t(c)] = MongoValueText(doc->Get_Item(columns.at(c)));
                 chars += values[size_t(c)].size();
             }
             ++rows;

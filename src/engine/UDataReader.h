@@ -38,6 +38,9 @@ public:
     virtual const QString &ColumnValue(int index) = 0;
     // The value handed to the writer.
     virtual const QString &FilteredValue(int index) { return ColumnValue(index); }
+    // The current row holds no value in the column (a BSON null, a missing
+    // field): the writer gets NULL, not a text. ColumnValue is then empty.
+    virtual bool ColumnIsNull(int index) { return false; }
     // Rows this reader will deliver; -1 when the source cannot tell.
     virtual int CalcTotalRows() = 0;
     virtual int ColumnCount() const = 0;

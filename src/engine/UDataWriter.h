@@ -20,6 +20,9 @@ public:
     virtual void AfterWork() {}
     virtual void NewRecord() {}
     virtual void SetValue(int index, const QString &value) {}
+    // The row holds no value in the column. Writers without a NULL of their
+    // own (text files) write an empty text.
+    virtual void SetNull(int index) { SetValue(index, QString()); }
     // Writes (or queues) the current row.
     virtual void Write() {}
     // Whether GetErrorRow can give the failed row as one line for the

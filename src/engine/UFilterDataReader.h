@@ -24,6 +24,7 @@ public:
     QString ColumnName(int index) const override { return FInner->ColumnName(index); }
     const QString &ColumnValue(int index) override { return FInner->ColumnValue(index); }
     const QString &FilteredValue(int index) override { return FInner->FilteredValue(index); }
+    bool ColumnIsNull(int index) override { return FInner->ColumnIsNull(index); }
     int CalcTotalRows() override { return FInner->CalcTotalRows(); }
     int ColumnCount() const override { return FInner->ColumnCount(); }
     QString GetDesc() const override { return FInner->GetDesc(); }

@@ -144,7 +144,10 @@ void TGridDataConverter::ConvertOneRecord()
     FWriter->NewRecord();
     for (int i = 0; i < FColumnCount; ++i) {
         const QString *value;
+        bool isNull;
         try {
+            // A missing value is NULL, never a word that a text could equal.
+            isNull = FReader->ColumnIsNull(i);
             value = &FReader->FilteredValue(i);
         } catch (const std::exception &e) {
             if (DebugOnRecordLevel())
@@ -153,7 +156,10 @@ void TGridDataConverter::ConvertOneRecord()
             return;
         }
         try {
-            FWriter->SetValue(i, *value);
+            if (isNull)
+                FWriter->SetNull(i);
+            else
+                FWriter->SetValue(i, *value);
         } catch (const std::exception &e) {
             if (DebugOnRecordLevel())
                 GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(%1)").arg(i));

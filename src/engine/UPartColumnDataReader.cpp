@@ -30,3 +30,9 @@ const QString &TPartColumnDataReader::FilteredValue(int index)
     const int inner = FMap.at(index);
     return inner < 0 ? EmptyText() : Inner()->FilteredValue(inner);
 }
+
+bool TPartColumnDataReader::ColumnIsNull(int index)
+{
+    const int inner = FMap.at(index);
+    return inner >= 0 && Inner()->ColumnIsNull(inner);
+}

@@ -19,6 +19,7 @@ public:
     QString ColumnName(int index) const override;
     const QString &ColumnValue(int index) override;
     const QString &FilteredValue(int index) override;
+    bool ColumnIsNull(int index) override;
     int ColumnCount() const override { return static_cast<int>(FMap.size()); }
 
 private:

@@ -7,9 +7,9 @@
 #include "mongo/bsonUtils.h"
 #include "mongo/mongoWire.h"
 
-#include <QDate>
+#include "parsing/UValueRules.h"
+
 #include <QDir>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cstdio>
@@ -29,22 +29,13 @@ QString JoinChainedCalls(const QString &text)
     return joined;
 }
 
-QString DateTimeText(double date)
+QString IsoDateTimeText(double date)
 {
     const MongoDate::TParts p = MongoDate::Decode(date);
-    char buf[40];
+    char buf[48];
     const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour,
                                 p.Minute, p.Second, p.Millisecond);
     return QString::fromLatin1(buf, n);
-}
-
-// A date inside an array: the user's short date, a space and the time.
-QString LocalDateTimeText(double date)
-{
-    const MongoDate::TParts p = MongoDate::Decode(date);
-    char time[24];
-    const int n = std::snprintf(time, sizeof time, " %02d:%02d:%02d.%03d", p.Hour, p.Minute, p.Second, p.Millisecond);
-    return QLocale().toString(QDate(p.Year, p.Month, p.Day), QLocale::ShortFormat) + QString::fromLatin1(time, n);
 }
 
 bool IsFloatKind(TVarKind kind)
@@ -52,36 +43,46 @@ bool IsFloatKind(TVarKind kind)
     return kind == VarKind::Single || kind == VarKind::Double || kind == VarKind::Currency;
 }
 
-QString ArrayText(const TVarArray &array, QChar decimalSeparator);
+QString ArrayText(const TVarArray &array);
 
-QString ArrayElementText(const TVariant &item, QChar decimalSeparator)
+QString ArrayElementText(const TVariant &item)
 {
     if (item.IsArray())
-        return ArrayText(item.AsArray(), decimalSeparator);
+        return ArrayText(item.AsArray());
     switch (item.Kind()) {
     case VarKind::Empty: return QStringLiteral("#EMPTY");
     case VarKind::Null: return QStringLiteral("#NULL");
-    case VarKind::Date: return LocalDateTimeText(item.AsDouble());
+    // The same ISO 8601 text as a date of its own: a short date of the
+    // user's locale would lose the century.
+    case VarKind::Date: return IsoDateTimeText(item.AsDouble());
     case VarKind::Error: return QStringLiteral("Error($%1)").arg(uint32_t(item.AsInt64()), 0, 16).toUpper();
-    case VarKind::String: return u'"' + item.AsString() + u'"';
+    case VarKind::String: {
+        const QString &text = item.AsString();
+        // A regular expression shows as /pattern/options, without quotes.
+        if (text.startsWith(BSONRegExPrefix))
+            return MarkedStringText(text);
+        return u'"' + MarkedStringText(text) + u'"';
+    }
     // An embedded document among other values (a mixed array): its JSON
     // rather than a failed row.
     case VarKind::Unknown: return BsonToJson(AsBSONDocument(item));
     default:
+        if (const TBSONRawValue *raw = AsBSONRawValue(item))
+            return BsonRawValueText(*raw);
         if (IsFloatKind(item.Kind()))
-            return FormatGeneralFloat(item.ToDouble(), decimalSeparator);
+            return DoubleText(item.ToDouble());
         return item.ToString();
     }
 }
 
-QString ArrayText(const TVarArray &array, QChar decimalSeparator)
+QString ArrayText(const TVarArray &array)
 {
     QString text(u'[');
     const int count = array.Count();
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             text += u',';
-        text += ArrayElementText(array.Item(i), decimalSeparator);
+        text += ArrayElementText(array.Item(i));
     }
     text += u']';
     return text;
@@ -89,14 +90,15 @@ QString ArrayText(const TVarArray &array, QChar decimalSeparator)
 
 } // namespace
 
-QString MongoValueText(const TVariant &value, QChar decimalSeparator)
+QString MongoValueText(const TVariant &value)
 {
     if (value.Kind() == (VarKind::Array | VarKind::Unknown))
         return DocumentArrayToJson(value);
     if (value.IsArray())
-        return ArrayText(value.AsArray(), decimalSeparator);
+        return ArrayText(value.AsArray());
     switch (value.Kind()) {
-    case VarKind::Null: return QStringLiteral("null");
+    case VarKind::Null:
+    case VarKind::Empty: return QString(); // the column is NULL: see ColumnIsNull
     case VarKind::SmallInt:
     case VarKind::Integer:
     case VarKind::ShortInt:
@@ -106,20 +108,21 @@ QString MongoValueText(const TVariant &value, QChar decimalSeparator)
     case VarKind::Int64: return QString::number(value.AsInt64());
     case VarKind::Single:
     case VarKind::Double:
-    case VarKind::Currency: return FormatGeneralFloat(value.ToDouble(), decimalSeparator);
-    case VarKind::Date: return DateTimeText(value.AsDouble());
+    case VarKind::Currency: return DoubleText(value.ToDouble());
+    case VarKind::Date: return IsoDateTimeText(value.AsDouble());
     case VarKind::Boolean: return value.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
     case VarKind::Unknown: return BsonToJson(AsBSONDocument(value));
-    case VarKind::String: return value.AsString();  // shares the document's text
-    default: return value.ToString();
+    case VarKind::String: return MarkedStringText(value.AsString()); // shares the document's text
+    default:
+        if (const TBSONRawValue *raw = AsBSONRawValue(value))
+            return BsonRawValueText(*raw);
+        return value.ToString();
     }
 }
 
-TMongoReader::TMongoReader() : FDocuments{CreateBSONDocument()}
-{
-    const QString separator = QLocale().decimalPoint();
-    FDecimalSeparator = separator.isEmpty() ? QChar(u'.') : separator.front();
-}
+bool IsNullMongoValue(TVarKind kind) { return kind == VarKind::Null || kind == VarKind::Empty; }
+
+TMongoReader::TMongoReader() : FDocuments{CreateBSONDocument()} {}
 
 TMongoReader::~TMongoReader() = default;
 
@@ -307,11 +310,16 @@ const QString &TMongoReader::ColumnValue(int index)
     const TVariant value = CurrentDocument()->Get_Item(FColumns.at(index));
     QString &text = FValues[size_t(index)];
     try {
-        text = MongoValueText(value, FDecimalSeparator);
+        text = MongoValueText(value);
     } catch (const std::exception &e) {
         RaiseRenderFailure(index, value, e);
     }
     return text;
+}
+
+bool TMongoReader::ColumnIsNull(int index)
+{
+    return IsNullMongoValue(CurrentDocument()->KindOf(FColumns.at(index)));
 }
 
 void TMongoReader::RaiseRenderFailure(int index, const TVariant &value, const std::exception &e) const

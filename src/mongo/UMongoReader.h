@@ -14,11 +14,17 @@ class TMongoWire;
 class TMongoWireQuery;
 
 // The text of one column value by its variant kind: arrays of documents as
-// JSON, other arrays element by element, dates as "yyyy-mm-ddThh:nn:ss.zzz",
-// floating-point numbers in the general float text with decimalSeparator,
-// embedded documents as JSON, strings (ObjectId texts included) as they are.
-// Raises for a value no text exists for.
-QString MongoValueText(const TVariant &value, QChar decimalSeparator);
+// JSON, other arrays element by element, dates (also inside arrays) as
+// "yyyy-mm-ddThh:nn:ss.zzz" in UTC, doubles as the shortest text that reads
+// back to the same double, embedded documents as JSON, strings (ObjectId
+// texts included) as they are, regular expressions as /pattern/options,
+// JavaScript as its code, Decimal128 as its exact decimal text, timestamps
+// as Timestamp(t, i), the other BSON types in Extended JSON. Null and a
+// missing value give an empty text: the column is NULL. Raises for a value
+// no text exists for.
+QString MongoValueText(const TVariant &value);
+// A BSON null or a missing field: NULL in the row, not a text.
+bool IsNullMongoValue(TVarKind kind);
 
 // What a reader reads: a whole collection, or the result of a query text.
 enum class TMongoSourceKind { Collection, Query };
@@ -63,6 +69,8 @@ public:
 
     QString ColumnName(int index) const override { return FColumns.at(index); }
     const QString &ColumnValue(int index) override;
+    // A BSON null or a field the current document lacks.
+    bool ColumnIsNull(int index) override;
     int CalcTotalRows() override { return FTotalRows; }
     int ColumnCount() const override { return int(FColumns.size()); }
     QString GetDesc() const override;
@@ -99,7 +107,6 @@ private:
     QStringList FColumns;
     std::vector<QString> FValues;  // the current row's texts, one per column
     bool FHasRow = false;
-    QChar FDecimalSeparator;
     bool FWatchFields = false;
     int32_t FKnownSlots = 0;       // key slots of FDocuments.front() already looked at
     QSet<QString> FReportedFields;  // fields outside the columns, logged once each

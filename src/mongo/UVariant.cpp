@@ -1,8 +1,8 @@
 #include "mongo/UVariant.h"
 
-#include <QDate>
+#include "parsing/UValueRules.h"
+
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -41,9 +41,6 @@ QString KindName(TVarKind kind)
                             .arg(KindName(from), QLatin1String(to)));
 }
 
-const qint64 BaseJulianDay = QDate(1899, 12, 30).toJulianDay();
-constexpr int64_t MsPerDay = 86400000;
-
 } // namespace
 
 // ---- TVariant ----
@@ -59,6 +56,13 @@ TVariant::TVariant(std::shared_ptr<const TVarArray> array) noexcept
     : FKind(VarKind::Array | (array ? array->ElementKind() : TVarKind(VarKind::Variant)))
 {
     new (&FArray) std::shared_ptr<const TVarArray>(std::move(array));
+}
+
+TVariant TVariant::MakeDispatch(const TIntfPtr<IInterface> &intf) noexcept
+{
+    TVariant v(intf);
+    v.FKind = VarKind::Dispatch;
+    return v;
 }
 
 TVariant TVariant::MakeNull() noexcept { return MakeOfKind(VarKind::Null); }
@@ -244,7 +248,7 @@ QString TVariant::ToString() const
     case VarKind::UInt64: return QString::number(FUInt64);
     case VarKind::Single:
     case VarKind::Double:
-    case VarKind::Currency: return FormatGeneralFloat(ToDouble(), QLatin1Char('.'));
+    case VarKind::Currency: return DoubleText(ToDouble());
     case VarKind::Date: {
         const MongoDate::TParts p = MongoDate::Decode(FDouble);
         return QStringLiteral("%1-%2-%3 %4:%5:%6")
@@ -313,134 +317,3 @@ QByteArray VarToBytes(const TVariant &value)
     return value.AsArray().Bytes();
 }
 
-// ---- dates ----
-
-namespace {
-
-constexpr double MillisecondsPerDay = 86400000.0;
-
-// Dates before 1899-12-30 keep a forward-counting fraction; plain day
-// arithmetic needs the linear value instead.
-double ToLinear(double date)
-{
-    if (date >= 0)
-        return date;
-    const double day = std::trunc(date);
-    return day + (day - date);
-}
-
-double FromLinear(double linear)
-{
-    if (linear >= 0)
-        return linear;
-    const double day = std::floor(linear);
-    return day - (linear - day);
-}
-
-} // namespace
-
-namespace MongoDate {
-
-double Encode(const TParts &p)
-{
-    const QDate date(p.Year, p.Month, p.Day);
-    if (p.Year < 1 || p.Year > 9999 || !date.isValid())
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
-    if (p.Hour < 0 || p.Hour > 23 || p.Minute < 0 || p.Minute > 59 || p.Second < 0 || p.Second > 59 ||
-        p.Millisecond < 0 || p.Millisecond > 999)
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
-    const int64_t msOfDay = ((int64_t(p.Hour) * 60 + p.Minute) * 60 + p.Second) * 1000 + p.Millisecond;
-    return FromLinear(double(date.toJulianDay() - BaseJulianDay) + double(msOfDay) / MillisecondsPerDay);
-}
-
-TParts Decode(double value)
-{
-    TParts p;
-    if (!std::isfinite(value))
-        return p;
-    // Whole milliseconds first, so 0.99999999 days reads as 23:59:59.999 or
-    // the next midnight, never as a 24th hour.
-    const int64_t ms = std::llround(ToLinear(value) * MillisecondsPerDay);
-    int64_t day = ms / MsPerDay;
-    int64_t msOfDay = ms % MsPerDay;
-    if (msOfDay < 0) {
-        msOfDay += MsPerDay;
-        --day;
-    }
-    const QDate date = QDate::fromJulianDay(BaseJulianDay + day);
-    p.Year = date.year();
-    p.Month = date.month();
-    p.Day = date.day();
-    p.Hour = int(msOfDay / 3600000);
-    p.Minute = int(msOfDay / 60000 % 60);
-    p.Second = int(msOfDay / 1000 % 60);
-    p.Millisecond = int(msOfDay % 1000);
-    return p;
-}
-
-int64_t ToUnixMilliseconds(double date)
-{
-    return std::llround((ToLinear(date) - MongoDate::UnixEpochDays) * MillisecondsPerDay);
-}
-
-double FromUnixMilliseconds(int64_t ms) { return FromLinear(double(ms) / MillisecondsPerDay + MongoDate::UnixEpochDays); }
-
-} // namespace MongoDate
-
-// ---- general float text ----
-
-QString FormatGeneralFloat(double value, QChar sep)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-
-    // 15 significant digits, rounded by the C library: "-d.dddddddddddddde+XX".
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    char digits[16];
-    int n = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.')
-            digits[n++] = *p;
-    const int exponent = std::atoi(p + 1);
-    while (n > 1 && digits[n - 1] == '0')
-        --n;
-
-    QString out;
-    out.reserve(24);
-    if (negative)
-        out += QLatin1Char('-');
-    const bool fixed = exponent + 1 <= 15 && std::fabs(value) >= 0.00001;
-    if (fixed) {
-        if (exponent < 0) {
-            out += QLatin1Char('0');
-            out += sep;
-            out += QString(-exponent - 1, QLatin1Char('0'));
-            out += QLatin1String(digits, n);
-        } else {
-            for (int i = 0; i <= exponent; ++i)
-                out += QLatin1Char(i < n ? digits[i] : '0');
-            if (n > exponent + 1) {
-                out += sep;
-                out += QLatin1String(digits + exponent + 1, n - exponent - 1);
-            }
-        }
-    } else {
-        out += QLatin1Char(digits[0]);
-        if (n > 1) {
-            out += sep;
-            out += QLatin1String(digits + 1, n - 1);
-        }
-        out += QLatin1Char('E');
-        out += QString::number(exponent);
-    }
-    return out;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parsing/UConvertError.h"
+#include "parsing/UDateValue.h"
 #include "platform/UExceptions.h"
 
 #include <QByteArray>
@@ -131,6 +132,8 @@ public:
     {
     }
     TVariant(std::shared_ptr<const TVarArray> array) noexcept;
+    // An interface value of kind Dispatch: an object that is not a document.
+    static TVariant MakeDispatch(const TIntfPtr<IInterface> &intf) noexcept;
 
     static TVariant MakeNull() noexcept;
     static TVariant MakeSmallInt(int16_t value) noexcept { return MakeInt(VarKind::SmallInt, value); }
@@ -247,27 +250,18 @@ TVariant MakeByteArray(QByteArray bytes);
 // The bytes of a Byte array value; EConvertError for anything else.
 QByteArray VarToBytes(const TVariant &value);
 
-// Date values: days since 1899-12-30, the fraction being the time of day.
-// Before 1899-12-30 the fraction still counts forward from midnight of the
-// day the whole part names (-1.25 is 1899-12-29 06:00), the convention every
-// date value of the system follows.
+// Date values: days since 1899-12-30, the fraction being the time of day,
+// with the conversions of the value parsing (one rule for the whole system).
 namespace MongoDate {
-constexpr double UnixEpochDays = 25569.0; // 1970-01-01
-struct TParts
+constexpr double UnixEpochDays = kUnixEpochDateValue; // 1970-01-01
+using TParts = TDateTimeParts;
+// EConvertError for an impossible date or time.
+inline double Encode(const TParts &p)
 {
-    int Year = 1899, Month = 12, Day = 30;
-    int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
-};
-// EConvertError "Invalid argument to date encode" / "...time encode".
-double Encode(const TParts &parts);
-TParts Decode(double date);
+    return EncodeDateValue(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Millisecond);
+}
+inline TParts Decode(double date) { return SplitDateValue(date); }
 // Milliseconds since 1970 (BSON's UTC datetime), rounded to the nearest one.
-int64_t ToUnixMilliseconds(double date);
-double FromUnixMilliseconds(int64_t ms);
+inline int64_t ToUnixMilliseconds(double date) { return UnixMillisecondsOfDateValue(date); }
+inline double FromUnixMilliseconds(int64_t ms) { return DateValueFromUnixMilliseconds(ms); }
 } // namespace MongoDate
-
-// The general float text: at most 15 significant digits, trailing zeros and
-// an unneeded separator removed; fixed notation when the integer part has at
-// most 15 digits and the magnitude is at least 0.00001, otherwise mantissa,
-// "E" and exponent. The separator is given by the caller.
-QString FormatGeneralFloat(double value, QChar decimalSeparator);

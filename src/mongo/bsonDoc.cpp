@@ -25,7 +25,6 @@ enum : uint8_t {
     btRegEx = 0x0B,
     btJavaScript = 0x0D,
     btSymbol = 0x0E,
-    btJavaScriptWithScope = 0x0F,
     btInt32 = 0x10,
     btTimestamp = 0x11,
     btInt64 = 0x12,
@@ -60,6 +59,7 @@ public:
     int64_t Pos() const { return FPos; }
     int64_t Offset() const { return FPos - FStart; } // within the document
     int64_t End() const { return FEnd; }
+    const char *Data(int64_t pos) const { return FData + pos; }
     void SetEnd(int64_t end) { FEnd = end; }
     void SetPos(int64_t pos) { FPos = pos; }
 
@@ -113,11 +113,15 @@ private:
     int64_t FPos;
 };
 
-QString GuidText(const unsigned char *b)
+// The byte order of a UUID's text: subtype 4 holds the 16 bytes in the
+// order they are written (big-endian, as the BSON specification says); the
+// legacy subtype 3 holds a platform GUID record (first group 4 bytes
+// little-endian, the next two 2 bytes little-endian each, then 8 bytes).
+constexpr int GuidRecordOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int UuidOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+QString GuidText(const unsigned char *b, const int (&order)[16])
 {
-    // The bytes are a GUID record: first group 4 bytes little-endian, the
-    // next two 2 bytes little-endian each, then 8 bytes in order.
-    static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
     static const char hex[] = "0123456789ABCDEF";
     QString s;
     s.reserve(GuidTextLength);
@@ -135,6 +139,7 @@ QString GuidText(const unsigned char *b)
 
 TVariant ReadBinary(TBSONCursor &cur, int64_t elementOffset)
 {
+    const int64_t start = cur.Pos();
     const int32_t len = cur.Int32();
     if (len < 0)
         throw EBSONException(QStringLiteral("Invalid BSON binary length at offset ") + Hex8(elementOffset));
@@ -154,17 +159,16 @@ TVariant ReadBinary(TBSONCursor &cur, int64_t elementOffset)
     case 0x04:
         if (len != 16)
             throw EBSONException(QStringLiteral("Unexpected UUID length (%1) at offset ").arg(len) + Hex8(elementOffset));
-        return TVariant(GuidText(reinterpret_cast<const unsigned char *>(p)));
-    case 0x01:
-    case 0x05:
-        throw EInvalidOperation(QStringLiteral("Not Implemented"));
+        return TVariant(GuidText(reinterpret_cast<const unsigned char *>(p), subtype == 0x04 ? UuidOrder : GuidRecordOrder));
     default:
-        throw EBSONException(QStringLiteral("Unknown BSON binary type ") + Hex2(subtype) + QStringLiteral(" at offset ") +
-                             Hex8(elementOffset));
+        // Function, MD5, encrypted, column, user-defined...: kept as they
+        // are and shown in Extended JSON.
+        return MakeBSONRawValue(BSONRawType::Binary, QByteArray(cur.Data(start), int(cur.Pos() - start)));
     }
 }
 
-// Every type except documents and arrays, which the loader handles itself.
+// Every type except documents, arrays and code with scope, which the loader
+// handles itself.
 TVariant ReadScalar(TBSONCursor &cur, uint8_t type, int64_t elementOffset)
 {
     switch (type) {
@@ -179,18 +183,58 @@ TVariant ReadScalar(TBSONCursor &cur, uint8_t type, int64_t elementOffset)
     case btRegEx: {
         const QByteArrayView pattern = cur.CString();
         const QByteArrayView options = cur.CString();
+        if (!QUtf8StringView(pattern).isValidUtf8() || !QUtf8StringView(options).isValidUtf8())
+            throw EBSONException(QStringLiteral("Invalid UTF-8 string at offset ") + Hex8(elementOffset));
         return TVariant(BSONRegExPrefix + QLatin1Char('/') + QString::fromUtf8(pattern) + QLatin1Char('/') +
                         QString::fromUtf8(options));
     }
     case btJavaScript: return TVariant(BSONJavaScriptPrefix + cur.String(elementOffset));
-    case btJavaScriptWithScope: throw EInvalidOperation(QStringLiteral("Not Implemented"));
     case btInt32: return TVariant(cur.Int32());
-    case btTimestamp:
     case btInt64: return TVariant(cur.Int64());
+    case BSONRawType::Undefined:
+    case BSONRawType::MinKey:
+    case BSONRawType::MaxKey: return MakeBSONRawValue(type, QByteArray());
+    case BSONRawType::Timestamp: return MakeBSONRawValue(type, QByteArray(cur.Take(8), 8));
+    case BSONRawType::Decimal128: return MakeBSONRawValue(type, QByteArray(cur.Take(16), 16));
+    case BSONRawType::DBPointer: {
+        const int64_t start = cur.Pos();
+        cur.String(elementOffset); // the namespace, checked
+        cur.Take(12);              // the ObjectId
+        return MakeBSONRawValue(type, QByteArray(cur.Data(start), int(cur.Pos() - start)));
+    }
     default:
         throw EBSONException(QStringLiteral("Unknown BSON element type ") + Hex2(type) + QStringLiteral(" at offset ") +
                              Hex8(elementOffset));
     }
+}
+
+// Code with scope: int32 total length, the code string, the scope
+// document, which together fill the total exactly. Checks the length and
+// the string; returns the position of the scope, which the loader reads.
+int64_t BeginCodeWithScope(TBSONCursor &cur, int64_t elementOffset)
+{
+    const int64_t start = cur.Pos();
+    const int32_t total = cur.Int32();
+    // The smallest: the length, an empty string (4 + 1) and an empty document (5).
+    if (total < 14)
+        throw EBSONException(QStringLiteral("Invalid BSON code with scope length at offset ") + Hex8(elementOffset));
+    cur.Take(total - 4); // the whole value lies within the document
+    cur.SetPos(start + 4);
+    const int64_t outerEnd = cur.End();
+    cur.SetEnd(start + total);
+    cur.String(elementOffset);
+    cur.SetEnd(outerEnd);
+    return cur.Pos();
+}
+
+// After the scope was read up to scopeEnd: the value with its bytes.
+TVariant EndCodeWithScope(TBSONCursor &cur, int64_t start, int64_t scopeEnd, int64_t elementOffset)
+{
+    const int64_t end = start + qFromLittleEndian<int32_t>(cur.Data(start));
+    if (scopeEnd != end)
+        throw EBSONException(QStringLiteral("Invalid BSON code with scope length at offset ") + Hex8(elementOffset));
+    cur.SetPos(end);
+    return MakeBSONRawValue(BSONRawType::CodeWithScope, QByteArray(cur.Data(start), int(end - start)));
 }
 
 // An array being read: its values and the element kind so far.
@@ -302,20 +346,18 @@ bool IsGuidText(const QString &s)
     return true;
 }
 
+// A UUID text becomes subtype 4 with its bytes in the order written, the
+// way the same text is read from subtype 4.
 void WriteGuid(TMemoryStream &s, const QString &text)
 {
-    static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-    unsigned char hexBytes[16];
+    unsigned char bytes[16];
     int k = 0;
     for (int i = 1; i < 37 && k < 16; ++i) {
         if (text[i] == QLatin1Char('-'))
             continue;
-        hexBytes[k++] = uchar(HexValue(text[i]) << 4 | HexValue(text[i + 1]));
+        bytes[k++] = uchar(HexValue(text[i]) << 4 | HexValue(text[i + 1]));
         ++i;
     }
-    unsigned char bytes[16];
-    for (int i = 0; i < 16; ++i)
-        bytes[order[i]] = hexBytes[i];
     WriteInt32(s, 16);
     WriteByte(s, 0x04);
     s.Write(bytes, 16);
@@ -340,7 +382,8 @@ void WriteStringElement(TMemoryStream &s, QByteArrayView key, const QString &tex
         QStringView rest = QStringView(text).mid(BSONRegExPrefix.size());
         if (rest.startsWith(QLatin1Char('/')))
             rest = rest.mid(1);
-        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        // Options never hold a slash; a pattern may.
+        const qsizetype slash = rest.lastIndexOf(QLatin1Char('/'));
         WriteCString(s, (slash < 0 ? rest : rest.left(slash)).toUtf8());
         WriteCString(s, (slash < 0 ? QStringView() : rest.mid(slash + 1)).toUtf8());
     } else {
@@ -422,6 +465,11 @@ void WriteValue(TMemoryStream &s, QByteArrayView key, const TVariant &v, bool in
         return;
     case VarKind::Dispatch:
     case VarKind::Unknown: {
+        if (const TBSONRawValue *raw = AsBSONRawValue(v)) {
+            WriteHeader(s, raw->Type(), key);
+            s.Write(raw->Bytes().constData(), raw->Bytes().size());
+            return;
+        }
         if (!v.AsInterface()) {
             // An empty reference is left out of a document; inside an array
             // a gap would break the index keys, so it is written as null.
@@ -528,6 +576,16 @@ TVariant TBSONDocument::Get_Item(const QString &key)
             return e.Value;
     }
     return TVariant::MakeNull();
+}
+
+TVarKind TBSONDocument::KindOf(const QString &key)
+{
+    if (Lookup(key)) {
+        const TElement &e = FElements[size_t(FLastIndex)];
+        if (e.Generation == FLoadGeneration)
+            return e.Value.Kind();
+    }
+    return VarKind::Null;
 }
 
 void TBSONDocument::Set_Item(const QString &key, const TVariant &value)
@@ -637,7 +695,16 @@ void TBSONDocument::LoadNested(TMemoryStream &stream, int depth)
         }
 
         TVariant value;
-        if (type == btDocument) {
+        if (type == BSONRawType::CodeWithScope) {
+            if (depth + int(arrays.size()) + 1 > MaxBSONNestingDepth)
+                throw EBSONException(QStringLiteral("BSON nesting too deep at offset ") + Hex8(elementOffset));
+            const int64_t start = cur.Pos();
+            stream.SetPosition(BeginCodeWithScope(cur, elementOffset));
+            // The scope is read to be sure of it; the value keeps its bytes.
+            TIntfPtr<TBSONDocument> scope(new TBSONDocument);
+            scope->LoadNested(stream, depth + int(arrays.size()) + 1);
+            value = EndCodeWithScope(cur, start, stream.Position(), elementOffset);
+        } else if (type == btDocument) {
             if (depth + int(arrays.size()) + 1 > MaxBSONNestingDepth)
                 throw EBSONException(QStringLiteral("BSON nesting too deep at offset ") + Hex8(elementOffset));
             // At document level an embedded document already held under the
@@ -684,6 +751,22 @@ void TBSONDocument::Save(TMemoryStream &stream, bool clearDirty)
 }
 
 // ---- free functions ----
+
+void TBSONRawValue::Release() noexcept
+{
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+TVariant MakeBSONRawValue(uint8_t type, QByteArray bytes)
+{
+    return TVariant::MakeDispatch(TIntfPtr<IInterface>(new TBSONRawValue(type, std::move(bytes))));
+}
+
+const TBSONRawValue *AsBSONRawValue(const TVariant &value) noexcept
+{
+    return value.Kind() == VarKind::Dispatch ? dynamic_cast<const TBSONRawValue *>(value.AsInterface()) : nullptr;
+}
 
 IBSONDocumentPtr CreateBSONDocument() { return IBSONDocumentPtr(new TBSONDocument); }
 

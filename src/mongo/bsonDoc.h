@@ -32,6 +32,8 @@ class IBSONDocument : public IInterface
 public:
     // Null when the key is absent or not set by the current load.
     virtual TVariant Get_Item(const QString &key) = 0;
+    // The kind Get_Item would give, without copying the value.
+    virtual TVarKind KindOf(const QString &key) = 0;
     // Inserts or replaces; a new key goes to the end of the element order.
     virtual void Set_Item(const QString &key, const TVariant &value) = 0;
     // Two dimensions [0..n-1, 0..1] of kind Variant: key and value per
@@ -65,6 +67,7 @@ public:
     void Release() noexcept override;
 
     TVariant Get_Item(const QString &key) override;
+    TVarKind KindOf(const QString &key) override;
     void Set_Item(const QString &key, const TVariant &value) override;
     TVariant ToPairArray() override;
     void ClearValues() override;
@@ -114,6 +117,53 @@ inline IBSONDocumentPtr BuildBSONDocument(std::initializer_list<TVariant> items)
 {
     return BuildBSONDocument(std::vector<TVariant>(items));
 }
+
+// A BSON value that no variant kind holds: Decimal128, timestamp, MinKey,
+// MaxKey, undefined, DBPointer, code with scope, and binary data of the
+// subtypes other than 0, 2, 3, 4 and 6. Kept as its element type and value
+// bytes, so that it is written back unchanged; shown as MongoDB's Extended
+// JSON shows it (bsonUtils). Carried by a variant of kind Dispatch.
+class TBSONRawValue final : public IInterface
+{
+public:
+    TBSONRawValue(uint8_t type, QByteArray bytes) : FType(type), FBytes(std::move(bytes)) {}
+    TBSONRawValue(const TBSONRawValue &) = delete;
+    TBSONRawValue &operator=(const TBSONRawValue &) = delete;
+
+    void AddRef() noexcept override { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release() noexcept override;
+
+    // The BSON element type (0x13 for Decimal128, 0x11 for a timestamp...).
+    uint8_t Type() const noexcept { return FType; }
+    // The value's bytes as they follow the element's key.
+    const QByteArray &Bytes() const noexcept { return FBytes; }
+
+private:
+    ~TBSONRawValue() = default;
+
+    std::atomic<int> FRefCount{0};
+    uint8_t FType;
+    QByteArray FBytes;
+};
+
+// BSON element types held as TBSONRawValue.
+namespace BSONRawType {
+enum : uint8_t {
+    Binary = 0x05,
+    Undefined = 0x06,
+    DBPointer = 0x0C,
+    CodeWithScope = 0x0F,
+    Timestamp = 0x11,
+    Decimal128 = 0x13,
+    MaxKey = 0x7F,
+    MinKey = 0xFF,
+};
+}
+
+// A variant of kind Dispatch holding the raw value.
+TVariant MakeBSONRawValue(uint8_t type, QByteArray bytes);
+// The raw value a variant holds; null when it holds none.
+const TBSONRawValue *AsBSONRawValue(const TVariant &value) noexcept;
 
 // Texts that stand for BSON types that have no variant kind of their own.
 extern const QString BSONJavaScriptPrefix; // U+FFF1 "bsonJavaScriptCode" U+FFF2

@@ -1,6 +1,12 @@
 #include "mongo/bsonUtils.h"
 
+#include "mongo/UMemoryStream.h"
+#include "parsing/UValueRules.h"
+
 #include <QStringList>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -412,6 +418,47 @@ void AppendEscaped(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
+// Not-a-number and the infinities are no JSON numbers; Extended JSON
+// writes them as {"$numberDouble": ...}. Negative zero keeps its sign as
+// -0.0, which JSON readers take for a double.
+void AppendJsonDouble(QString &out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += QLatin1String("{\"$numberDouble\":\"") + DoubleText(value) + QLatin1String("\"}");
+        return;
+    }
+    if (value == 0 && std::signbit(value)) {
+        out += QLatin1String("-0.0");
+        return;
+    }
+    out += DoubleText(value);
+}
+
+// The BSON types written as marked texts (regular expressions, JavaScript
+// code) in their Extended JSON form; other texts as JSON strings.
+void AppendJsonString(QString &out, const QString &text)
+{
+    if (!text.isEmpty() && text.front() == QChar(0xFFF1)) {
+        if (text.startsWith(BSONRegExPrefix)) {
+            const QStringView body = QStringView(text).mid(BSONRegExPrefix.size() + 1); // after the first "/"
+            const qsizetype slash = body.lastIndexOf(u'/');
+            out += QLatin1String("{\"$regularExpression\":{\"pattern\":");
+            AppendEscaped(out, (slash < 0 ? body : body.left(slash)).toString());
+            out += QLatin1String(",\"options\":");
+            AppendEscaped(out, slash < 0 ? QString() : body.mid(slash + 1).toString());
+            out += QLatin1String("}}");
+            return;
+        }
+        if (text.startsWith(BSONJavaScriptPrefix)) {
+            out += QLatin1String("{\"$code\":");
+            AppendEscaped(out, text.mid(BSONJavaScriptPrefix.size()));
+            out += QLatin1Char('}');
+            return;
+        }
+    }
+    AppendEscaped(out, text);
+}
+
 class TJsonWriter
 {
 public:
@@ -489,7 +536,7 @@ void TJsonWriter::WriteValue(const TVariant &v)
     case VarKind::Int64: FOut += QString::number(v.AsInt64()); return;
     case VarKind::Single:
     case VarKind::Double:
-    case VarKind::Currency: FOut += FormatGeneralFloat(v.ToDouble(), QLatin1Char('.')); return;
+    case VarKind::Currency: AppendJsonDouble(FOut, v.ToDouble()); return;
     case VarKind::Date: {
         const MongoDate::TParts p = MongoDate::Decode(v.AsDouble());
         FOut += QString::asprintf("\"%04d-%02d-%02dT%02d:%02d:%02d.%03d\"", p.Year, p.Month, p.Day, p.Hour, p.Minute,
@@ -497,9 +544,13 @@ void TJsonWriter::WriteValue(const TVariant &v)
         return;
     }
     case VarKind::Boolean: FOut += v.AsBoolean() ? QLatin1String("true") : QLatin1String("false"); return;
-    case VarKind::String: AppendEscaped(FOut, v.AsString()); return;
+    case VarKind::String: AppendJsonString(FOut, v.AsString()); return;
     case VarKind::Dispatch:
     case VarKind::Unknown: {
+        if (const TBSONRawValue *raw = AsBSONRawValue(v)) {
+            FOut += BsonRawValueJson(*raw);
+            return;
+        }
         if (!v.AsInterface()) {
             FOut += QLatin1String("null");
             return;
@@ -545,6 +596,153 @@ QString DocumentArrayToJson(const TVariant &documents)
     }
     out += QLatin1Char(']');
     return out;
+}
+
+// ---- values without a variant kind ----
+
+namespace {
+
+QString HexText(const char *bytes, int count)
+{
+    return QString::fromLatin1(QByteArray(bytes, count).toHex());
+}
+
+// A BSON string (int32 length with the NUL, the bytes, NUL) at p.
+QString BsonStringAt(const char *p, int *size = nullptr)
+{
+    const int32_t len = qFromLittleEndian<int32_t>(p);
+    if (size)
+        *size = 4 + len;
+    return QString::fromUtf8(p + 4, len - 1);
+}
+
+QString TimestampText(const QByteArray &bytes)
+{
+    const uint32_t increment = qFromLittleEndian<uint32_t>(bytes.constData());
+    const uint32_t seconds = qFromLittleEndian<uint32_t>(bytes.constData() + 4);
+    return QStringLiteral("Timestamp(%1, %2)").arg(seconds).arg(increment);
+}
+
+} // namespace
+
+QString Decimal128Text(const char *bytes)
+{
+    const uint64_t low = qFromLittleEndian<uint64_t>(bytes);
+    const uint64_t high = qFromLittleEndian<uint64_t>(bytes + 8);
+    const bool negative = high >> 63;
+    const unsigned combination = unsigned(high >> 58) & 0x1F;
+    int biased;
+    unsigned __int128 significand = 0;
+    if ((combination >> 3) == 3) {
+        if (combination == 0x1E)
+            return negative ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+        if (combination == 0x1F)
+            return QStringLiteral("NaN");
+        // The other form's significand always exceeds the largest allowed
+        // one, which makes it zero.
+        biased = int((high >> 47) & 0x3FFF);
+    } else {
+        biased = int((high >> 49) & 0x3FFF);
+        significand = (static_cast<unsigned __int128>(high & 0x1FFFFFFFFFFFFULL) << 64) | low;
+        unsigned __int128 largest = 1;
+        for (int i = 0; i < 34; ++i)
+            largest *= 10;
+        if (significand >= largest)
+            significand = 0;
+    }
+    const int exponent = biased - 6176;
+    char digitBuffer[40];
+    int count = 0;
+    do {
+        digitBuffer[count++] = char('0' + int(significand % 10));
+        significand /= 10;
+    } while (significand != 0);
+    std::string digits(digitBuffer, size_t(count));
+    std::reverse(digits.begin(), digits.end());
+    const int adjusted = exponent + count - 1;
+
+    std::string text = negative ? "-" : "";
+    if (exponent > 0 || adjusted < -6) {
+        text += digits[0];
+        if (count > 1)
+            text += '.' + digits.substr(1);
+        text += 'E';
+        if (adjusted >= 0)
+            text += '+';
+        text += std::to_string(adjusted);
+    } else if (exponent == 0) {
+        text += digits;
+    } else {
+        const int point = count + exponent; // digits before the decimal point
+        if (point > 0)
+            text += digits.substr(0, size_t(point)) + '.' + digits.substr(size_t(point));
+        else
+            text += "0." + std::string(size_t(-point), '0') + digits;
+    }
+    return QString::fromLatin1(text);
+}
+
+QString BsonRawValueJson(const TBSONRawValue &value)
+{
+    const QByteArray &bytes = value.Bytes();
+    switch (value.Type()) {
+    case BSONRawType::Decimal128:
+        return QStringLiteral("{\"$numberDecimal\":\"") + Decimal128Text(bytes.constData()) + QStringLiteral("\"}");
+    case BSONRawType::Timestamp:
+        return QStringLiteral("{\"$timestamp\":{\"t\":%1,\"i\":%2}}")
+            .arg(qFromLittleEndian<uint32_t>(bytes.constData() + 4))
+            .arg(qFromLittleEndian<uint32_t>(bytes.constData()));
+    case BSONRawType::MinKey: return QStringLiteral("{\"$minKey\":1}");
+    case BSONRawType::MaxKey: return QStringLiteral("{\"$maxKey\":1}");
+    case BSONRawType::Undefined: return QStringLiteral("{\"$undefined\":true}");
+    case BSONRawType::DBPointer: {
+        int size = 0;
+        const QString ns = BsonStringAt(bytes.constData(), &size);
+        QString out = QStringLiteral("{\"$dbPointer\":{\"$ref\":");
+        AppendEscaped(out, ns);
+        return out + QStringLiteral(",\"$id\":{\"$oid\":\"") + HexText(bytes.constData() + size, 12) +
+               QStringLiteral("\"}}}");
+    }
+    case BSONRawType::CodeWithScope: {
+        int size = 0;
+        const QString code = BsonStringAt(bytes.constData() + 4, &size);
+        TMemoryStream stream;
+        stream.Assign(bytes.mid(4 + size));
+        const IBSONDocumentPtr scope = CreateBSONDocument();
+        scope->Load(stream);
+        QString out = QStringLiteral("{\"$code\":");
+        AppendEscaped(out, code);
+        return out + QStringLiteral(",\"$scope\":") + BsonToJson(scope) + QLatin1Char('}');
+    }
+    case BSONRawType::Binary: {
+        QString out = QStringLiteral("{\"$binary\":{\"base64\":");
+        AppendEscaped(out, QString::fromLatin1(bytes.mid(5).toBase64()));
+        return out + QStringLiteral(",\"subType\":\"") + HexText(bytes.constData() + 4, 1) + QStringLiteral("\"}}");
+    }
+    default:
+        throw EJsonEncodeException(
+            QStringLiteral("Unsupported BSON type %1").arg(value.Type(), 2, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
+QString BsonRawValueText(const TBSONRawValue &value)
+{
+    switch (value.Type()) {
+    case BSONRawType::Decimal128: return Decimal128Text(value.Bytes().constData());
+    case BSONRawType::Timestamp: return TimestampText(value.Bytes());
+    default: return BsonRawValueJson(value);
+    }
+}
+
+QString MarkedStringText(const QString &text)
+{
+    if (text.isEmpty() || text.front() != QChar(0xFFF1))
+        return text;
+    if (text.startsWith(BSONRegExPrefix))
+        return text.mid(BSONRegExPrefix.size());
+    if (text.startsWith(BSONJavaScriptPrefix))
+        return text.mid(BSONJavaScriptPrefix.size());
+    return text;
 }
 
 // ---- shell date texts ----

@@ -30,8 +30,27 @@ QString BsonToJson(const IBSONDocumentPtr &doc);
 // "[" + the JSON of each document in a variant array, joined by "," + "]".
 QString DocumentArrayToJson(const TVariant &documents);
 
-// The date of a shell ISODate("yyyy-mm-ddThh:nn:ss.zzzZ") text; any zone
-// offset is ignored. EConvertError when the date parts are not numbers.
+// How values without a variant kind of their own are shown, in canonical
+// Extended JSON: {"$numberDecimal":"0.1"}, {"$timestamp":{"t":1,"i":2}},
+// {"$minKey":1}, {"$maxKey":1}, {"$undefined":true},
+// {"$dbPointer":{"$ref":"ns","$id":{"$oid":"..."}}},
+// {"$code":"...","$scope":{...}} and {"$binary":{"base64":"...","subType":"05"}}.
+QString BsonRawValueJson(const TBSONRawValue &value);
+// The text of such a value in a column: a Decimal128 as its exact decimal
+// text ("0.1", "1E+6144", "-0", "NaN"), a timestamp as the shell shows it
+// (Timestamp(1700000000, 7)), anything else as its Extended JSON.
+QString BsonRawValueText(const TBSONRawValue &value);
+// The decimal text of the 16 bytes of a BSON Decimal128, as the BSON
+// specification writes it.
+QString Decimal128Text(const char *bytes);
+// A regular expression ("/^ab.*c$/i") or JavaScript code (the code) as a
+// column shows them: the text without its type marker. Other texts are
+// returned as they are.
+QString MarkedStringText(const QString &text);
+
+// The date of a shell ISODate("yyyy-mm-ddThh:nn:ss.zzzZ") text; an offset
+// such as +05:00 is applied, so the date is the UTC one. EConvertError when
+// the date parts are not numbers.
 double ParseIsoDateText(const QString &text);
 // The date of a shell new Date(year, month, day) argument text ("2020, 1, 2").
 double ParseNewDateText(const QString &text);

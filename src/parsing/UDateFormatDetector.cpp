@@ -2,6 +2,8 @@
 
 #include "parsing/UQuotedText.h"
 
+#include <QDate>
+#include <algorithm>
 #include <iterator>
 
 namespace
@@ -132,6 +134,58 @@ const TRawEntry kTable[] = {
 };
 // clang-format on
 
+// Which part a group holds, by its expression text. Groups not listed
+// ("(\d)", "(GMT)", "(UTC)", the word groups, a zone's) hold none. Note that
+// "(\d{2})" always reads as a two-digit year, even where it is the two
+// fraction digits of "hh24:mi:ss.ff".
+struct TTokenGroup {
+    const char *Group;
+    TDateToken Token;
+};
+const TTokenGroup kTokenGroups[] = {
+    {R"re((19|20))re", TDateToken::Century},
+    {R"re((\d{4}))re", TDateToken::Year4},
+    {R"re((\d{2}))re", TDateToken::Year2},
+    {R"re((1[0-2]|0?[0-9]))re", TDateToken::Month},
+    {R"re((1[0-2]|0[0-9]))re", TDateToken::Month},
+    {R"re(([^\d\s\-\\]*))re", TDateToken::MonthName},
+    {R"re(([1|2][0-9]|3[0-1]|0?[0-9]))re", TDateToken::Day},
+    {R"re(([1|2][0-9]|3[0-1]|0[0-9]))re", TDateToken::Day},
+    {R"re((2[0-4]|1[0-9]|0?[0-9]))re", TDateToken::Hour},
+    {R"re(([0-5]?[0-9]))re", TDateToken::Minute},
+    {R"re((0?[0-9]|[1-5][0-9]))re", TDateToken::Second},
+    {R"re((\d{3}))re", TDateToken::Fraction},
+    {R"re((\d{6}))re", TDateToken::Fraction},
+    {R"re((\d{7}))re", TDateToken::Fraction},
+    {R"re((\d{9}))re", TDateToken::Fraction},
+};
+
+std::vector<TDateToken> GroupTokensOf(const QString &pattern)
+{
+    // Every parenthesised piece, left to right; the table's groups never nest.
+    static const QRegularExpression groupExpression(QStringLiteral(R"re(\([^\(]*\))re"));
+    std::vector<TDateToken> tokens;
+    auto it = groupExpression.globalMatch(pattern);
+    while (it.hasNext()) {
+        const QStringView group = it.next().capturedView();
+        TDateToken token = TDateToken::None;
+        for (const TTokenGroup &entry : kTokenGroups)
+            if (group == QLatin1StringView(entry.Group)) {
+                token = entry.Token;
+                break;
+            }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+int NumberOr(QStringView text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
 QString ExpandPlaceholders(const char *pattern)
 {
     QString text = QString::fromLatin1(pattern);
@@ -152,23 +206,107 @@ TDateFormatDetector::TDateFormatDetector() : FCannotDetect(CannotDetect.toString
         entry.Regex = QRegularExpression(entry.Pattern);
         entry.Regex.optimize(); // compile (and JIT) now, not on the first value
         Q_ASSERT(entry.Regex.isValid());
+        entry.GroupTokens = GroupTokensOf(entry.Pattern);
         FEntries.push_back(std::move(entry));
     }
 }
 
-QString TDateFormatDetector::Detect(const QString &text) const
+QString TDateFormatDetector::Normalized(const QString &text)
 {
     QString s = text.trimmed().toUpper();
     s = ExtractQuoted(s, u'"');
-    s = ExtractQuoted(s, u'\'');
+    return ExtractQuoted(s, u'\'');
+}
 
+QString TDateFormatDetector::Detect(const QString &text) const
+{
+    const QString s = Normalized(text);
     // Validating the UTF-16 once here spares each of the 88 matches its own
     // check; a text with a lone surrogate keeps the checked (and safe) path.
     const auto options =
         s.isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
     for (const TDateFormatEntry &entry : FEntries) {
-        if (entry.Regex.match(s, 0, QRegularExpression::NormalMatch, options).hasMatch())
+        const QRegularExpressionMatch match = entry.Regex.match(s, 0, QRegularExpression::NormalMatch, options);
+        // A text of the right shape that is no real date (2021-02-31,
+        // 00/00/2021, hour 24) says nothing of a format; a later entry may
+        // still read it as one.
+        if (match.hasMatch() && IsRealDate(ReadMatchedDateParts(entry, match)))
             return entry.FormatName;
     }
     return FCannotDetect;
+}
+
+const TDateFormatEntry *TDateFormatDetector::Entry(const QString &formatName) const
+{
+    for (const TDateFormatEntry &entry : FEntries)
+        if (entry.FormatName == formatName)
+            return &entry;
+    return nullptr;
+}
+
+TMatchedDateParts ReadMatchedDateParts(const TDateFormatEntry &entry, const QRegularExpressionMatch &match)
+{
+    TMatchedDateParts parts;
+    int century = -1;
+    bool hourSeen = false, minuteSeen = false; // a zone offset's hour and minute come later
+    const int groups = std::min(match.lastCapturedIndex(), int(entry.GroupTokens.size()));
+    for (int i = 1; i <= groups; ++i) {
+        const QStringView part = match.capturedView(i).trimmed();
+        switch (entry.GroupTokens[std::size_t(i - 1)]) {
+        case TDateToken::Century:
+            century = NumberOr(part, -1);
+            break;
+        case TDateToken::Year4:
+            parts.Year = NumberOr(part, -1);
+            break;
+        case TDateToken::Year2:
+            parts.Year = NumberOr(part, -1);
+            if (parts.Year >= 0)
+                parts.Year += century >= 0 ? century * 100 : 2000;
+            break;
+        case TDateToken::Month:
+            parts.Month = NumberOr(part, 0);
+            break;
+        case TDateToken::MonthName:
+            parts.MonthName = part;
+            break;
+        case TDateToken::Day:
+            parts.Day = NumberOr(part, 0);
+            break;
+        case TDateToken::Hour:
+            if (!hourSeen)
+                parts.Hour = NumberOr(part, 99);
+            hourSeen = true;
+            break;
+        case TDateToken::Minute:
+            if (!minuteSeen)
+                parts.Minute = NumberOr(part, 99);
+            minuteSeen = true;
+            break;
+        case TDateToken::Second:
+            parts.Second = NumberOr(part, 99);
+            break;
+        case TDateToken::Fraction:
+            parts.FractionDigits = part;
+            parts.Fraction = NumberOr(part, 0);
+            break;
+        case TDateToken::None:
+            break;
+        }
+    }
+    return parts;
+}
+
+bool IsRealDate(const TMatchedDateParts &parts)
+{
+    if (parts.Year == 0 || parts.Month == 0 || parts.Month > 12)
+        return false;
+    if (parts.Day != -1) {
+        // Without a month number (a month name) any day of a month will do.
+        const int month = parts.Month > 0 ? parts.Month : 1;
+        const int year = parts.Year > 0 ? parts.Year : 2000; // a leap year: February 29 stays possible
+        if (parts.Day < 1 || parts.Day > QDate(year, month, 1).daysInMonth())
+            return false;
+    }
+    return parts.Hour < 24 && parts.Minute < 60 && parts.Second < 60;
 }

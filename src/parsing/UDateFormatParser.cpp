@@ -3,68 +3,12 @@
 #include "parsing/UConvertError.h"
 #include "parsing/UDateFormatDetector.h"
 #include "parsing/UDateLocaleTranslator.h"
-#include "parsing/UGeneralFloatText.h"
+#include "parsing/UValueRules.h"
 
-enum class TDateToken : quint8 {
-    None,
-    Year4,
-    Year2,
-    Month,
-    MonthName,
-    Day,
-    Hour,
-    Minute,
-    Second,
-    Fraction,
-};
+#include <QDate>
 
 namespace
 {
-
-// Which date part a capture group holds, known by the group's expression
-// text. Groups not listed ("(19|20)", "(\d)", "(GMT)", "(UTC)", the word
-// groups) are ignored. Note that "(\d{2})" always reads as a two-digit year,
-// even where it is the two fraction digits of "hh24:mi:ss.ff".
-struct TTokenName {
-    const char *Group;
-    const char *Name;
-    TDateToken Token;
-};
-const TTokenName TokenNames[] = {
-    {R"re((\d{4}))re", "YEAR_4_REG", TDateToken::Year4},
-    {R"re((\d{2}))re", "YEAR_2_REG", TDateToken::Year2},
-    {R"re((1[0-2]|0?[0-9]))re", "MONTH_D_REG", TDateToken::Month},
-    {R"re((1[0-2]|0[0-9]))re", "MONTH_D_2_REG", TDateToken::Month},
-    {R"re(([^\d\s\-\\]*))re", "MONTH_W_REG", TDateToken::MonthName},
-    {R"re(([1|2][0-9]|3[0-1]|0?[0-9]))re", "DAY_REG", TDateToken::Day},
-    {R"re(([1|2][0-9]|3[0-1]|0[0-9]))re", "DAY_2_REG", TDateToken::Day},
-    {R"re((2[0-4]|1[0-9]|0?[0-9]))re", "HOUR_REG", TDateToken::Hour},
-    {R"re(([0-5]?[0-9]))re", "MINUTE_REG", TDateToken::Minute},
-    {R"re((0?[0-9]|[1-5][0-9]))re", "SECOND_REG", TDateToken::Second},
-    {R"re((\d{3}))re", "F3_REG", TDateToken::Fraction},
-    {R"re((\d{6}))re", "F6_REG", TDateToken::Fraction},
-    {R"re((\d{7}))re", "F7_REG", TDateToken::Fraction},
-    {R"re((\d{9}))re", "F9_REG", TDateToken::Fraction},
-};
-
-TDateToken TokenOfGroup(QStringView group)
-{
-    for (const TTokenName &entry : TokenNames)
-        if (group == QLatin1StringView(entry.Group))
-            return entry.Token;
-    return TDateToken::None;
-}
-
-std::vector<TDateToken> GroupTokensOf(const QString &pattern)
-{
-    // Every parenthesised piece, left to right; the table's groups never nest.
-    static const QRegularExpression groupExpression(QStringLiteral(R"re(\([^\(]*\))re"));
-    std::vector<TDateToken> tokens;
-    auto it = groupExpression.globalMatch(pattern);
-    while (it.hasNext())
-        tokens.push_back(TokenOfGroup(it.next().capturedView()));
-    return tokens;
-}
 
 bool IsExcelFormat(const QString &formatName)
 {
@@ -80,11 +24,90 @@ int NumberOr(QStringView text, int fallback)
 
 constexpr TDateValue k19000101 = 2.0;
 
-QChar DecimalSeparatorOf(const QLocale &locale)
+QString Pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+
+} // namespace
+
+// The text between ISODate(" and "), or the text itself without them.
+QString IsoDateInner(const QString &text)
 {
-    const QString point = locale.decimalPoint();
-    return point.isEmpty() ? QChar(u'.') : point.at(0);
+    static const QString opening = QStringLiteral("ISODate(\"");
+    // The detector accepts any case, so the wrapper is looked for the same way.
+    const qsizetype start = text.indexOf(opening, 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return text;
+    const qsizetype from = start + opening.size();
+    const qsizetype end = text.indexOf(QStringLiteral("\")"), from);
+    return text.mid(from, end < 0 ? -1 : end - from);
 }
+
+QString RenderDateText(const TIsoDateTime &value, QStringView formatName)
+{
+    static const char *const monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char *const dayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const TDateTimeParts &p = value.Utc;
+    const QString fraction = value.FractionDigits.isEmpty() ? Pad(p.Millisecond, 3) : value.FractionDigits;
+    QString out;
+    qsizetype i = 0;
+    const qsizetype n = formatName.size();
+    auto at = [&](QStringView token) { return formatName.mid(i).startsWith(token); };
+    while (i < n) {
+        if (at(u"TZR")) {
+            out += QStringLiteral("+00:00"); // the moment is in UTC
+            i += 3;
+        } else if (at(u"yyyy")) {
+            out += Pad(p.Year, 4);
+            i += 4;
+        } else if (at(u"yy")) {
+            // Read back as 20yy: other centuries cannot be written this way.
+            if (p.Year < 2000 || p.Year > 2099)
+                return QString();
+            out += Pad(p.Year % 100, 2);
+            i += 2;
+        } else if (at(u"hh24")) {
+            out += Pad(p.Hour, 2);
+            i += 4;
+        } else if (at(u"hh")) {
+            out += Pad(p.Hour % 12 == 0 ? 12 : p.Hour % 12, 2);
+            i += 2;
+        } else if (at(u"mon")) {
+            out += QLatin1StringView(monthNames[p.Month - 1]);
+            i += 3;
+        } else if (at(u"mm")) {
+            out += Pad(p.Month, 2);
+            i += 2;
+        } else if (at(u"mi")) {
+            out += Pad(p.Minute, 2);
+            i += 2;
+        } else if (at(u"dd")) {
+            out += Pad(p.Day, 2);
+            i += 2;
+        } else if (at(u"dy")) {
+            out += QLatin1StringView(dayNames[QDate(p.Year, p.Month, p.Day).dayOfWeek() - 1]);
+            i += 2;
+        } else if (at(u"ss")) {
+            out += Pad(p.Second, 2);
+            i += 2;
+        } else if (at(u"AM")) {
+            out += p.Hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            i += 2;
+        } else if (formatName[i] == u'f') {
+            qsizetype digits = 0;
+            while (i < n && formatName[i] == u'f') {
+                ++digits;
+                ++i;
+            }
+            out += fraction.left(digits).leftJustified(digits, u'0');
+        } else {
+            out += formatName[i++];
+        }
+    }
+    return out;
+}
+
+namespace
+{
 
 } // namespace
 
@@ -106,8 +129,8 @@ TDateFormatParser::~TDateFormatParser() = default;
 void TDateFormatParser::BuildFormatPatterns()
 {
     for (const TDateFormatEntry &entry : FDetector->Entries()) {
-        // The detector's compiled expressions are shared, not compiled again.
-        FFormatPatterns.insert(entry.FormatName, TFormatPattern{entry.Regex, GroupTokensOf(entry.Pattern)});
+        // The detector's entries are shared, not compiled again.
+        FFormatPatterns.insert(entry.FormatName, &entry);
         FFormatNamesByUpperName.insert(entry.FormatName.toUpper(), entry.FormatName);
     }
 }
@@ -168,17 +191,6 @@ QString TDateFormatParser::DetectFormat(const QString &text)
     return FDetector->Detect(text);
 }
 
-namespace {
-
-// How a source writes a missing value (a MongoDB null or absent key): no
-// date text, so it must not decide a column's format.
-bool IsNullWord(const QString &text)
-{
-    return text.compare(u"null", Qt::CaseInsensitive) == 0 || text.compare(u"(null)", Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows &rows, int column)
 {
     const QString defaultFormat = DefaultFormat();
@@ -189,7 +201,7 @@ QString TDateFormatParser::DetectColumnFormat(const TSampleRows &rows, int colum
         if (column >= row.size())
             continue;
         const QString &text = row.at(column);
-        if (text.isEmpty() || text.compare(u"N/A", Qt::CaseInsensitive) == 0 || IsNullWord(text))
+        if (IsMissingValueText(text))
             continue;
         result = DetectFormat(text);
     }
@@ -205,12 +217,17 @@ QString TDateFormatParser::DetectColumnRawFormat(const TSampleRows &rows, int co
     const QString none = QStringLiteral("CANNOT DETECT");
     if (rows.isEmpty() || column < 0 || column >= rows.first().size())
         return none;
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const QStringList &row = rows.at(i);
-        if (column < row.size() && !row.at(column).isEmpty() && !IsNullWord(row.at(column)))
-            return DetectFormat(row.at(column));
+    // The last value names the format; a column is one of dates only when
+    // every value in it is a date.
+    QString result = none;
+    for (const QStringList &row : rows) {
+        if (column >= row.size() || IsMissingValueText(row.at(column)))
+            continue;
+        result = DetectFormat(row.at(column));
+        if (result.compare(TDateFormatDetector::CannotDetect, Qt::CaseInsensitive) == 0)
+            return none;
     }
-    return none;
+    return result;
 }
 
 QString TDateFormatParser::TargetFormatOf(const QString &formatText) const
@@ -240,12 +257,46 @@ QString TDateFormatParser::ConvertDateText(const QString &text, const QString &f
     else
         FCurrentFormat = FormatNameOfOption(formatOption);
 
+    if (IsExcelFormat(FCurrentFormat))
+        ConvertExcelText();
+    else
+        ReadByOwnFormWhenNeeded();
     if (FAdjustFormats.contains(FCurrentFormat))
         AdjustValueText();
-    else if (IsExcelFormat(FCurrentFormat))
-        ConvertExcelText();
     FinishValueText();
     return FCurrentText;
+}
+
+void TDateFormatParser::ReadByOwnFormWhenNeeded()
+{
+    // ISODate("...") texts carry an ISO 8601 date-time in any of its forms;
+    // the column reads them with one mask, so each is written in that one.
+    static const QString isoDateMask = QStringLiteral("yyyy-mm-ddThh24:mi:ss.fffTZR");
+    TIsoDateTime value;
+    if (FCurrentFormat == u"ISODate") {
+        if (ReadIsoDateTime(IsoDateInner(FCurrentText), value))
+            FCurrentText = RenderDateText(value, isoDateMask);
+        return;
+    }
+    const TDateFormatEntry *entry = FindPattern(FCurrentFormat);
+    // A mask of the user's own, or the word for the current date: the target
+    // reads it as it is.
+    if (!entry || FCurrentText.trimmed().compare(u"sysdate", Qt::CaseInsensitive) == 0)
+        return;
+    const QRegularExpressionMatch match = entry->Regex.match(TDateFormatDetector::Normalized(FCurrentText));
+    if (match.hasMatch() && IsRealDate(ReadMatchedDateParts(*entry, match)))
+        return;
+    // Not of the column's form: an ISO 8601 date-time (with or without
+    // milliseconds, "Z" or an offset) is converted by its own form into the
+    // column's. Anything else is refused here: a target that reads dates
+    // leniently would otherwise store some other date.
+    QString rendered;
+    if (ReadIsoDateTime(FCurrentText, value))
+        rendered = RenderDateText(value, FCurrentFormat);
+    if (rendered.isEmpty())
+        throw EConvertError(QStringLiteral("'%1' is not a date of the form %2")
+                                .arg(FCurrentText, ToTargetFormat(FCurrentFormat)));
+    FCurrentText = rendered;
 }
 
 double TDateFormatParser::ReadNumber(const QString &text) const
@@ -272,7 +323,7 @@ void TDateFormatParser::ConvertExcelText()
     const double serial = ReadNumber(FCurrentText);
     if (!IsValidDateValue(serial))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time")
-                                .arg(GeneralFloatText(serial, DecimalSeparatorOf(FLocale))));
+                                .arg(DoubleText(serial)));
     if (serial < 1)
         FCurrentText = TimeText(serial);
     else if (FCurrentText.contains(u'.') || FCurrentText.contains(FLocale.decimalPoint()))
@@ -281,7 +332,7 @@ void TDateFormatParser::ConvertExcelText()
         FCurrentText = DateText(serial);
 }
 
-const TDateFormatParser::TFormatPattern *TDateFormatParser::FindPattern(const QString &formatName) const
+const TDateFormatEntry *TDateFormatParser::FindPattern(const QString &formatName) const
 {
     auto it = FFormatPatterns.constFind(formatName);
     if (it == FFormatPatterns.cend()) {
@@ -294,65 +345,29 @@ const TDateFormatParser::TFormatPattern *TDateFormatParser::FindPattern(const QS
             return nullptr;
         it = FFormatPatterns.constFind(name);
     }
-    return &it.value();
+    return it == FFormatPatterns.cend() ? nullptr : it.value();
 }
 
 TDateValue TDateFormatParser::ParseDateText(const QString &text, const QString &formatName) const
 {
-    const TFormatPattern *pattern = FindPattern(formatName);
-    if (!pattern)
+    const TDateFormatEntry *entry = FindPattern(formatName);
+    if (!entry)
         return k19000101;
-    const QRegularExpressionMatch match = pattern->Regex.match(text);
+    const QRegularExpressionMatch match = entry->Regex.match(text);
     if (!match.hasMatch())
         return k19000101;
 
-    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, fraction = 0;
-    bool hourSeen = false, minuteSeen = false; // a zone offset's hour and minute come later
-    for (int i = 1; i <= match.lastCapturedIndex(); ++i) {
-        const std::size_t index = std::size_t(i - 1);
-        if (index >= pattern->GroupTokens.size())
-            break;
-        const QStringView part = match.capturedView(i).trimmed();
-        switch (pattern->GroupTokens[index]) {
-        case TDateToken::Year4:
-            year = NumberOr(part, 0);
-            break;
-        case TDateToken::Year2: {
-            bool ok = false;
-            const int twoDigits = part.toInt(&ok);
-            year = ok ? 2000 + twoDigits : 0; // "20" in front, always
-            break;
-        }
-        case TDateToken::Month:
-            month = NumberOr(part, 1);
-            break;
-        case TDateToken::MonthName:
-            month = NumberOr(FTranslator->MonthNameToNumber(part.toString()), 1);
-            break;
-        case TDateToken::Day:
-            day = NumberOr(part, 1);
-            break;
-        case TDateToken::Hour:
-            if (!hourSeen)
-                hour = NumberOr(part, 0);
-            hourSeen = true;
-            break;
-        case TDateToken::Minute:
-            if (!minuteSeen)
-                minute = NumberOr(part, 0);
-            minuteSeen = true;
-            break;
-        case TDateToken::Second:
-            second = NumberOr(part, 0);
-            break;
-        case TDateToken::Fraction:
-            fraction = NumberOr(part, 0); // as milliseconds, whatever its number of digits
-            break;
-        case TDateToken::None:
-            break;
-        }
-    }
-    if (text.contains(u"PM", Qt::CaseInsensitive))
+    const TMatchedDateParts parts = ReadMatchedDateParts(*entry, match);
+    int month = parts.Month > 0 ? parts.Month : 1;
+    if (!parts.MonthName.isNull())
+        month = NumberOr(FTranslator->MonthNameToNumber(parts.MonthName.toString()), 1);
+    int hour = std::max(parts.Hour, 0);
+    // 12 PM is noon and 12 AM midnight.
+    if (text.contains(u"PM", Qt::CaseInsensitive) && hour < 12)
         hour += 12;
-    return EncodeDateValue(year, month, day, hour, minute, second, fraction);
+    else if (text.contains(u"AM", Qt::CaseInsensitive) && hour == 12)
+        hour = 0;
+    return EncodeDateValue(parts.Year >= 0 ? parts.Year : 1900, month, parts.Day >= 0 ? parts.Day : 1, hour,
+                           std::max(parts.Minute, 0), std::max(parts.Second, 0),
+                           std::max(parts.Fraction, 0)); // as milliseconds, whatever its number of digits
 }

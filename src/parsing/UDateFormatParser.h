@@ -14,6 +14,7 @@
 
 class TDateFormatDetector;
 class TDateLocaleTranslator;
+struct TDateFormatEntry;
 
 // Sample rows: a list of rows, each a list of column texts.
 using TSampleRows = QList<QStringList>;
@@ -24,7 +25,14 @@ inline constexpr QStringView AutoDetect = u"Auto Detect";
 inline constexpr QStringView DetectPerRecord = u"detect per record";
 } // namespace DateFormatChoice
 
-enum class TDateToken : quint8;
+struct TIsoDateTime;
+
+// The text between ISODate(" and "), or the text itself without them.
+QString IsoDateInner(const QString &text);
+// A date-time written in a format name's form ("dd/mm/yyyy hh24:mi:ss",
+// "yyyy-mm-ddThh24:mi:ss.fffTZR"...), the zone as +00:00. Empty when the
+// form cannot hold the date (a two-digit year outside 2000-2099).
+QString RenderDateText(const TIsoDateTime &value, QStringView formatName);
 
 // Turns date and time texts into what the target needs. Offers the format
 // choices, proposes a column's format from sample rows, prepares each value
@@ -63,8 +71,11 @@ public:
     QString DetectColumnRawFormat(const TSampleRows &rows, int column);
     QString TargetFormatOf(const QString &formatText) const;
     // Prepares one value text for the target under a format option (a
-    // target format text, a format name or "detect per record"). Raises
-    // EConvertError for an Excel serial outside the valid dates.
+    // target format text, a format name or "detect per record"). A text not
+    // of the format's form that is an ISO 8601 date-time is written in the
+    // format's form, as the same UTC moment. Raises EConvertError for an
+    // Excel serial outside the valid dates, and for a text that is neither a
+    // real date of the format's form nor ISO 8601 (formats of the table only).
     QString ConvertDateText(const QString &text, const QString &formatOption);
     // The format is a format name or a target format text. 1900-01-01 when
     // the text does not match the format's expression; raises
@@ -97,15 +108,11 @@ protected:
     QString FCurrentText;          // the value text being converted
 
 private:
-    struct TFormatPattern {
-        QRegularExpression Regex;
-        std::vector<TDateToken> GroupTokens; // one per capture group
-    };
-
     void BuildFormatPatterns();
-    const TFormatPattern *FindPattern(const QString &formatName) const;
+    const TDateFormatEntry *FindPattern(const QString &formatName) const;
     QString FormatNameOfOption(const QString &option);
     void ConvertExcelText();
+    void ReadByOwnFormWhenNeeded();
     double ReadNumber(const QString &text) const;
 
     QLocale FLocale;
@@ -113,7 +120,7 @@ private:
     std::unique_ptr<TDateLocaleTranslator> FTranslator;
     // Names are looked up as written first, then without regard to case, so
     // that a target's upper-case spelling finds its format too.
-    QHash<QString, TFormatPattern> FFormatPatterns;
+    QHash<QString, const TDateFormatEntry *> FFormatPatterns; // the detector's entries
     QHash<QString, QString> FFormatNamesByUpperName;
     QHash<QString, QString> FTargetFormats; // upper-cased target format text → format name
     QStringList FFormatChoices;

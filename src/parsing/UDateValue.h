@@ -23,6 +23,13 @@ struct TDateTimeParts {
 
 bool IsValidDateValue(double value);
 
+// 1970-01-01, where BSON's UTC datetimes count from.
+inline constexpr TDateValue kUnixEpochDateValue = 25569.0;
+// Milliseconds since 1970 (a BSON datetime) as a date value and back,
+// rounded to the nearest millisecond. Any year, also beyond 9999.
+TDateValue DateValueFromUnixMilliseconds(qint64 milliseconds);
+qint64 UnixMillisecondsOfDateValue(TDateValue value);
+
 // Raises EConvertError "'y-m-d h:n:s.z' is not a valid date and time" for an
 // impossible date or time (February 30, hour 24, 1000 milliseconds...).
 TDateValue EncodeDateValue(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
@@ -30,8 +37,24 @@ TDateValue EncodeDateValue(int year, int month, int day, int hour = 0, int minut
 // Rounded to the millisecond. Raises EConvertError "'%g' is not a valid date
 // and time" outside the valid range.
 TDateTimeParts DecodeDateValue(TDateValue value);
+// The same for any finite value, whatever its year (BSON dates reach far
+// beyond 9999); not-a-number and infinities give 1899-12-30.
+TDateTimeParts SplitDateValue(TDateValue value);
 
 // "yyyy-mm-dd", "hh:nn:ss" and "yyyy-mm-dd hh:nn:ss".
 QString DateText(TDateValue value);
 QString TimeText(TDateValue value);
 QString DateTimeText(TDateValue value);
+
+// An ISO 8601 date or date-time as MongoDB data writes them: yyyy-mm-dd,
+// then "T" or a blank and hh:mm[:ss[.fraction]], then "Z" or an offset
+// (+hh:mm, +hhmm, +hh); "t" and "z" in any case.
+struct TIsoDateTime {
+    TDateTimeParts Utc;    // the moment in UTC; Millisecond from the fraction
+    QString FractionDigits; // every digit of the fraction as written, "" without one
+    bool HasTime = false;
+    bool HasZone = false;
+};
+// False for any other text and for impossible dates and times; an offset is
+// applied, so Utc is the same moment in UTC.
+bool ReadIsoDateTime(QStringView text, TIsoDateTime &result);

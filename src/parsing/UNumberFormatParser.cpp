@@ -1,28 +1,19 @@
 #include "parsing/UNumberFormatParser.h"
 
 #include "parsing/UConvertError.h"
-#include "parsing/UGeneralFloatText.h"
 #include "parsing/UQuotedText.h"
+#include "parsing/UValueRules.h"
 
 #include <QStringView>
 
 namespace
 {
 
-constexpr QStringView kTrueWords[] = {u"true", u"y", u"yes", u"是"};
-constexpr QStringView kFalseWords[] = {u"false", u"n", u"no", u"否"};
-
-bool IsOneOf(QStringView text, const QStringView (&words)[4])
-{
-    for (QStringView word : words)
-        if (text.compare(word, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
+// Hexadecimal only when the text cannot be read as a decimal number: "1E5"
+// is a hundred thousand (the way doubles are written), never 485.
 bool IsHexText(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || IsPlainNumberText(text))
         return false;
     bool hasLetter = false;
     for (QChar c : text) {
@@ -48,16 +39,20 @@ QString CommaDecimalToPlain(const QString &text)
 
 QString BooleanToNumber(const QString &text)
 {
-    return IsOneOf(QStringView(text).trimmed(), kTrueWords) ? QStringLiteral("1") : QStringLiteral("0");
+    bool value = false;
+    if (!ReadBooleanText(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString HexToNumber(const QString &text, QChar floatSeparator)
+// Exact: the 64-bit value in decimal digits, not rounded to a double.
+QString HexToNumber(const QString &text)
 {
     bool ok = false;
     const qulonglong value = text.toULongLong(&ok, 16);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return GeneralFloatText(double(value), floatSeparator);
+    return QString::number(value);
 }
 
 // The text after the first occurrence of `marker`; a text without it (a value
@@ -134,7 +129,7 @@ TNumberFormat TNumberFormatParser::DetectNumberFormat(const QString &text) const
         }
     }
     const QStringView trimmed = QStringView(text).trimmed();
-    if (IsOneOf(trimmed, kTrueWords) || IsOneOf(trimmed, kFalseWords))
+    if (IsBooleanWord(trimmed))
         return TNumberFormat::nfBoolean;
     if (IsHexText(text))
         return TNumberFormat::nfHex;
@@ -152,7 +147,7 @@ QString TNumberFormatParser::ToNumberText(const QString &text, TNumberFormat kin
     return target == u"DB" ? ToLocaleNumberText(text, kind) : ToPlainNumberText(text, kind);
 }
 
-QString TNumberFormatParser::ConvertShape(const QString &text, TNumberFormat kind, QChar floatSeparator) const
+QString TNumberFormatParser::ConvertShape(const QString &text, TNumberFormat kind) const
 {
     switch (kind) {
     case TNumberFormat::nfNethedland:
@@ -160,7 +155,7 @@ QString TNumberFormatParser::ConvertShape(const QString &text, TNumberFormat kin
     case TNumberFormat::nfBoolean:
         return BooleanToNumber(text);
     case TNumberFormat::nfHex:
-        return HexToNumber(text, floatSeparator);
+        return HexToNumber(text);
     case TNumberFormat::nfDollar:
         return TextAfter(text, u"$");
     case TNumberFormat::nfNumberInt:
@@ -186,7 +181,7 @@ QString TNumberFormatParser::ToLocaleNumberText(const QString &text, TNumberForm
         else if (result.contains(u',')) // the common case copies nothing
             result.remove(u',');
     } else {
-        result = ConvertShape(text, kind, FDecimalSeparator);
+        result = ConvertShape(text, kind);
     }
     if (FDecimalSeparator != u' ' && FDecimalSeparator != u',' && FDecimalSeparator != u'.' && result.contains(u'.'))
         result.replace(u'.', FDecimalSeparator);
@@ -201,8 +196,7 @@ QString TNumberFormatParser::ToPlainNumberText(const QString &text, TNumberForma
         if (result.contains(u','))
             result.remove(u',');
     } else {
-        // Statement text needs a point whatever the user's locale.
-        result = ConvertShape(text, kind, u'.');
+        result = ConvertShape(text, kind);
     }
     return Unquoted(result);
 }

@@ -8,8 +8,8 @@
 enum class TNumberFormat {
     nfUndefined,
     nfNethedland, // a comma as decimal mark: 12,5 or 1.234,5-
-    nfBoolean,    // true/false, y/n, yes/no, 是/否
-    nfHex,        // upper-case hexadecimal digits with at least one letter: FF
+    nfBoolean,    // the boolean words: true/false, yes/no, on/off, 是/否, ...
+    nfHex,        // upper-case hexadecimal digits with a letter, not a decimal number: FF
     nfDollar,     // $12 or US$12
     nfNumberInt,  // the shell wrapper NumberInt(7)
     nfNumberLong, // the shell wrapper NumberLong("42")
@@ -19,8 +19,8 @@ enum class TNumberFormat {
 QString NumberFormatName(TNumberFormat format);
 
 // Names the shape of a number text and rewrites texts of a shape into plain
-// number text. The caller decides a column's shape from its first value and
-// converts every value of the column under it.
+// number text. Every value is read by its own shape: a column may hold 12,5
+// and 2.25 side by side.
 class TNumberFormatParser
 {
 public:
@@ -37,7 +37,7 @@ public:
     QString ToPlainNumberText(const QString &text, TNumberFormat kind) const;
 
 private:
-    QString ConvertShape(const QString &text, TNumberFormat kind, QChar floatSeparator) const;
+    QString ConvertShape(const QString &text, TNumberFormat kind) const;
 
     QChar FDecimalSeparator;
 };

@@ -16,19 +16,6 @@ QString WrapToDate(const QString &inner)
     return QStringLiteral("TO_DATE(to_char(%1,'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS')").arg(inner);
 }
 
-// The text between ISODate(" and "), when it is there.
-QString IsoDateInner(const QString &text)
-{
-    static const QString opening = QStringLiteral("ISODate(\"");
-    // The detector accepts any case, so the wrapper is looked for the same way.
-    const qsizetype start = text.indexOf(opening, 0, Qt::CaseInsensitive);
-    if (start < 0)
-        return text;
-    const qsizetype from = start + opening.size();
-    const qsizetype end = text.indexOf(QStringLiteral("\")"), from);
-    return text.mid(from, end < 0 ? -1 : end - from);
-}
-
 } // namespace
 
 TOracleDateFormatParser::TOracleDateFormatParser(const QLocale &locale)
@@ -74,15 +61,15 @@ QString TOracleDateFormatParser::BuildTargetExpression(const QString &formatOpti
     expr.replace(u'\'', QStringLiteral("''"));
 
     if (!expr.contains(u"TZH:TZM")) {
-        // TO_DATE cannot read fractions, so they go through a timestamp.
-        if (expr.contains(u"FF") && fieldType != ftTimeStamp)
+        // TO_DATE cannot read fractions, so they go through a timestamp; a
+        // timestamp column, with or without a zone, takes them as they are.
+        if (expr.contains(u"FF") && fieldType != ftTimeStamp && fieldType != ftTimeStampOffset)
             expr = WrapToDate(QStringLiteral("TO_TIMESTAMP(ParamName,'%1')").arg(expr));
     } else if (fieldType != ftTimeStampOffset) {
-        expr = QStringLiteral("TO_TIMESTAMP_TZ(ParamName,'%1')").arg(expr);
-        if (fieldType == ftTimeStamp)
-            expr = QStringLiteral("TO_TIMESTAMP(to_char(%1,'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')")
-                       .arg(expr);
-        else
+        // A column without a zone gets the moment in UTC, the time zone of
+        // every MongoDB date: the offset is applied, not dropped.
+        expr = QStringLiteral("SYS_EXTRACT_UTC(TO_TIMESTAMP_TZ(ParamName,'%1'))").arg(expr);
+        if (fieldType != ftTimeStamp)
             expr = WrapToDate(expr);
     }
     return expr;

@@ -3,6 +3,7 @@
 #include "platform/UExceptions.h"
 
 #include <QDateTime>
+#include <cmath>
 
 QString TDBHelper::EscapeString(const QString &text) const
 {
@@ -115,6 +116,23 @@ bool IsDateTimeType(TFieldType type)
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftTimeStampOffset;
 }
 
+bool IsIntegerType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftShortint:
+    case ftByte:
+    case ftLongWord:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsNumericType(TFieldType type)
 {
     switch (type) {
@@ -133,17 +151,17 @@ bool IsNumericType(TFieldType type)
     }
 }
 
+QString TDBHelper::NonFiniteLiteral(double value) const
+{
+    // PostgreSQL reads these texts into double precision and numeric columns.
+    if (std::isnan(value))
+        return QStringLiteral("'NaN'");
+    return value > 0 ? QStringLiteral("'Infinity'") : QStringLiteral("'-Infinity'");
+}
+
 bool IsVarcharTypeText(const QString &text)
 {
     return text.contains(QLatin1String("varchar")) && text.contains(u'(') && text.contains(u')');
-}
-
-bool IsNullWord(const QString &text) { return text == QLatin1String("null") || text == QLatin1String("(null)"); }
-
-bool IsMissingValueText(const QString &text)
-{
-    return text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("--") ||
-           text.compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0;
 }
 
 QString ExpandTimePlaceholders(const QString &text)

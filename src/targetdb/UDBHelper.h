@@ -44,6 +44,14 @@ public:
     virtual bool SupportsSchemas() const { return false; }
     virtual bool SupportsSequences() const { return false; }
     virtual void AdjustList(QStringList &list) const {}
+    // Whether a text value may hold NUL characters (U+0000).
+    virtual bool CanStoreNul() const { return true; }
+    // Not-a-number or an infinity in statement text.
+    virtual QString NonFiniteLiteral(double value) const;
+    // A number (plain form) in statement text.
+    virtual QString NumberLiteral(const QString &number) const { return number; }
+    // A boolean in statement text: 1 or 0 unless the target has true/false.
+    virtual QString BooleanLiteral(bool value) const { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
     // The quoted table, preceded by the quoted schema and "." when a schema
     // is given.
@@ -82,13 +90,11 @@ bool IsTextLobType(TFieldType type);
 bool IsLobType(TFieldType type);
 bool IsDateTimeType(TFieldType type);
 bool IsNumericType(TFieldType type);
+// The whole-number types (smallint, integer, bigint and their kin).
+bool IsIntegerType(TFieldType type);
 
 // Contains "varchar", "(" and ")".
 bool IsVarcharTypeText(const QString &text);
-// Exactly "null" or "(null)".
-bool IsNullWord(const QString &text);
-// Empty, "-", "--" or "N/A" in any case.
-bool IsMissingValueText(const QString &text);
 
 // Replaces "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#", "#ss#" (any case) by the
 // current time's parts.

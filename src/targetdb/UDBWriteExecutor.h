@@ -26,6 +26,8 @@ public:
     virtual void ExecuteRow(int rowIndex) = 0;
     // Binds one value of the row to the field's parameter.
     virtual void SetParamValue(int rowIndex, int fieldIndex, const QString &text) = 0;
+    // Binds NULL: the row holds no value for the field.
+    virtual void SetParamNull(int rowIndex, int fieldIndex) = 0;
     // Borrowed; the query the statement runs on.
     virtual void SetQuery(TUniQuery *query) { FQuery = query; }
     // A new row starts: values of an abandoned row are forgotten.

@@ -54,6 +54,9 @@ void TDestTableOptions::Save(const QString &fileName, const QString &section) co
         ini.WriteString(section, QStringLiteral("UpdateKey"), UpdateKey);
     ini.WriteString(section, QStringLiteral("SaveToSqlFile"), SaveToSqlFile);
     ini.WriteString(section, QStringLiteral("SqlToSqlEncoding"), SqlToSqlEncoding);
+    // Written only when set, so files of sessions that do not use it stay as they were.
+    if (StripNulChars)
+        ini.WriteInteger(section, QStringLiteral("StripNulChars"), 1);
 }
 
 void TDestTableOptions::Load(const QString &fileName, const QString &section)
@@ -68,10 +71,12 @@ void TDestTableOptions::Load(const QString &fileName, const QString &section)
     UpdateKey = ini.ReadString(section, QStringLiteral("UpdateKey"), QString());
     SaveToSqlFile = ini.ReadString(section, QStringLiteral("SaveToSqlFile"), QString());
     SqlToSqlEncoding = ini.ReadString(section, QStringLiteral("SqlToSqlEncoding"), QString());
+    StripNulChars = ini.ReadInteger(section, QStringLiteral("StripNulChars"), 0) != 0;
 }
 
 bool TDestTableOptions::operator==(const TDestTableOptions &o) const
 {
     return Schema == o.Schema && TableName == o.TableName && LoadType == o.LoadType && UpdateKey == o.UpdateKey &&
-           SaveToSqlFile == o.SaveToSqlFile && SqlToSqlEncoding == o.SqlToSqlEncoding;
+           SaveToSqlFile == o.SaveToSqlFile && SqlToSqlEncoding == o.SqlToSqlEncoding &&
+           StripNulChars == o.StripNulChars;
 }

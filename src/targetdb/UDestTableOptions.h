@@ -26,6 +26,9 @@ struct TDestTableOptions
     QString UpdateKey;
     QString SaveToSqlFile;
     QString SqlToSqlEncoding;
+    // "StripNulChars": NUL characters are dropped from texts for a target
+    // that cannot store them, rather than the row refused.
+    bool StripNulChars = false;
 
     void Save(const QString &fileName, const QString &section) const;
     void Load(const QString &fileName, const QString &section);

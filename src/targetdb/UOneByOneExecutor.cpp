@@ -1,15 +1,14 @@
 #include "targetdb/UOneByOneExecutor.h"
 
-#include "targetdb/USqlCreator.h"
-
 #include "parsing/UConvertError.h"
-#include "targetdb/UDBHelper.h"
-#include "targetdb/UDBKinds.h"
+#include "parsing/UValueRules.h"
 #include "platform/UExceptions.h"
 #include "platform/ULog.h"
-#include "targetdb/USqlCreator.h"
 #include "platform/uni/UUniConnection.h"
 #include "platform/uni/UUniQuery.h"
+#include "targetdb/UDBHelper.h"
+#include "targetdb/UDBKinds.h"
+#include "targetdb/USqlCreator.h"
 
 #include <limits>
 
@@ -22,54 +21,12 @@ const QString kCrLf = QStringLiteral("\r\n");
 // date format shows in them, and later rows need not pay for the text.
 constexpr int kDateLogRows = 20;
 
-bool IsOneOfWords(QStringView text, std::initializer_list<QStringView> words)
-{
-    for (QStringView word : words)
-        if (text.compare(word, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-// The words the SQL-file writer turns into NULL in a number field; the
-// database writer reads them alike, so both targets get the same row.
-bool IsNullNumberText(QStringView text)
-{
-    return IsOneOfWords(text, {u"", u"-", u"--", u"N/A", u"null", u"na", u"nan"});
-}
-
-// The text between the first "(" and the next ")" (or the end).
-QStringView InnerOfParentheses(QStringView text)
-{
-    const qsizetype open = text.indexOf(u'(');
-    const qsizetype close = text.indexOf(u')', open + 1);
-    return close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
-}
-
-bool IsPlainNumber(QStringView text) { return IsSqlNumberText(text); }
-
-// true/false and their short forms, or a number (non-zero is true).
-bool ReadBoolean(QStringView text, bool &value)
-{
-    if (IsOneOfWords(text, {u"true", u"t", u"yes", u"y", u"on"})) {
-        value = true;
-        return true;
-    }
-    if (IsOneOfWords(text, {u"false", u"f", u"no", u"n", u"off"})) {
-        value = false;
-        return true;
-    }
-    if (!IsPlainNumber(text))
-        return false;
-    value = text.toDouble() != 0;
-    return true;
-}
-
 // A specific option read as a boolean: "true" in any case or a non-zero
 // number; false when absent.
 bool OptionIsTrue(const QString &text)
 {
     bool value = false;
-    return ReadBoolean(QStringView(text).trimmed(), value) && value;
+    return ReadBooleanText(text, value) && value;
 }
 
 } // namespace
@@ -102,16 +59,9 @@ TOneByOneExecutor::TBindKind TOneByOneExecutor::BindKindOf(TFieldType type)
         return TBindKind::Lob;
     if (IsDateTimeType(type))
         return TBindKind::Date;
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftShortint:
-    case ftByte:
-    case ftLongWord:
-    case ftLargeint: // whole numbers: exact as 64-bit integers, not as floats
+    if (IsIntegerType(type)) // whole numbers: exact as 64-bit integers, not as floats
         return TBindKind::Integer;
+    switch (type) {
     case ftBoolean:
         return TBindKind::Boolean;
     case ftFloat:
@@ -197,13 +147,23 @@ void TOneByOneExecutor::SetParamValue(int rowIndex, int fieldIndex, const QStrin
     }
 }
 
-void TOneByOneExecutor::BindValue(int rowIndex, int field, TUniParam &param, const QString &text)
+void TOneByOneExecutor::SetParamNull(int rowIndex, int fieldIndex)
+{
+    if (fieldIndex < 0 || std::size_t(fieldIndex) >= FParams.size())
+        throw Exception(QStringLiteral("TOneByOneExecutor.SetValue field index %1 is out of range.").arg(fieldIndex));
+    FParams[std::size_t(fieldIndex)]->SetNull(FFieldTypes[std::size_t(fieldIndex)]);
+}
+
+void TOneByOneExecutor::BindValue(int rowIndex, int field, TUniParam &param, const QString &value)
 {
     const TFieldType type = FFieldTypes[std::size_t(field)];
-    if (IsNullWord(text) || Creator().IsNullText(field, text)) {
+    // Only a real NULL (SetParamNull) and the field's NULLIF text are NULL
+    // for every type; a text "null" stays a text.
+    if (Creator().IsNullText(field, value)) {
         param.SetNull(type);
         return;
     }
+    const QString &text = Creator().TextForTarget(value, FNulScratch);
     switch (FBindKinds[std::size_t(field)]) {
     case TBindKind::Lob:
         BindLob(param, type, text);
@@ -243,44 +203,23 @@ void TOneByOneExecutor::BindLob(TUniParam &param, TFieldType type, const QString
     }
 }
 
-bool TOneByOneExecutor::ReadNumber(int field, const QString &text, QString &number)
-{
-    QStringView value = QStringView(text).trimmed();
-    // Accounting negatives such as (1,234.50) and shell wrappers such as
-    // NumberInt(7) are read without their parentheses.
-    if (value.contains(u'('))
-        value = InnerOfParentheses(value).trimmed();
-    if (IsNullNumberText(value))
-        return false;
-    const QString *source = &text;
-    if (value.size() != text.size()) {
-        FScratch.resize(0);
-        FScratch.append(value);
-        source = &FScratch;
-    }
-    // Plain form with "." whatever the user's locale: the parameter goes to
-    // the database as exact text, which no locale can misread.
-    number = Creator().ParseNumber(field, *source, TNumberTextMode::SQL);
-    return true;
-}
-
 void TOneByOneExecutor::BindInteger(int field, TUniParam &param, TFieldType type, const QString &text)
 {
     QString number;
-    if (!ReadNumber(field, text, number)) {
+    if (!Creator().ReadNumber(field, text, number)) {
         param.SetNull(type);
         return;
     }
-    bool ok = false;
-    const qint64 value = number.toLongLong(&ok);
-    if (ok) {
+    // Whole numbers in any notation ("1E5" is 100000) go in exactly.
+    qint64 value = 0;
+    if (ReadIntegerText(number, value)) {
         if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max())
             param.SetInteger(qint32(value));
         else
             param.SetLargeInt(value);
         return;
     }
-    if (!IsPlainNumber(number))
+    if (!IsPlainNumberText(number))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     // Beyond 64 bits, or with a fraction: the exact text, which the
     // database rounds or refuses as its column says.
@@ -290,11 +229,17 @@ void TOneByOneExecutor::BindInteger(int field, TUniParam &param, TFieldType type
 void TOneByOneExecutor::BindDecimal(int field, TUniParam &param, TFieldType type, const QString &text)
 {
     QString number;
-    if (!ReadNumber(field, text, number)) {
+    if (!Creator().ReadNumber(field, text, number)) {
         param.SetNull(type);
         return;
     }
-    if (!IsPlainNumber(number))
+    double special = 0;
+    if (ReadNonFiniteText(number, special)) {
+        // A double column takes it; a decimal column refuses it itself.
+        param.SetFloat(special);
+        return;
+    }
+    if (!IsPlainNumberText(number))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     // Exact: a double would round a numeric(20,2) value.
     param.SetDecimal(number);
@@ -302,15 +247,14 @@ void TOneByOneExecutor::BindDecimal(int field, TUniParam &param, TFieldType type
 
 void TOneByOneExecutor::BindBoolean(TUniParam &param, TFieldType type, const QString &text)
 {
-    const QStringView value = QStringView(text).trimmed();
-    if (value.isEmpty() || value.compare(u"N/A", Qt::CaseInsensitive) == 0) {
+    if (IsMissingValueText(text)) {
         param.SetNull(type);
         return;
     }
     bool flag = false;
     // Unreadable text would otherwise be written as false: a wrong value
     // rather than a bad row.
-    if (!ReadBoolean(value, flag))
+    if (!ReadBooleanText(text, flag))
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     param.SetBoolean(flag);
 }

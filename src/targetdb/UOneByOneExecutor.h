@@ -15,7 +15,7 @@ class TUniParam;
 // CommitCount rows and at the end. Each value text becomes a typed
 // parameter value: numbers through the creator's number parser, dates
 // through its date conversion (the statement's text-to-date call reads
-// them), NULL words and NULLIF texts as NULL, long texts as LOBs.
+// them), NULLs and NULLIF texts as NULL, long texts as LOBs.
 class TOneByOneExecutor : public TDBWriteExecutor
 {
 public:
@@ -36,6 +36,7 @@ public:
     void NewRow() override;
     // Raises "TOneByOneExecutor.SetValue " + field + CR LF + the error.
     void SetParamValue(int rowIndex, int fieldIndex, const QString &text) override;
+    void SetParamNull(int rowIndex, int fieldIndex) override;
     // Raises the statement text + CR LF + the error.
     void ExecuteRow(int rowIndex) override;
 
@@ -59,18 +60,13 @@ private:
     void BindDecimal(int field, TUniParam &param, TFieldType type, const QString &text);
     void BindBoolean(TUniParam &param, TFieldType type, const QString &text);
     void BindDate(int rowIndex, int field, TUniParam &param, TFieldType type, const QString &text);
-    // The value in plain number form ("." as decimal point) after the NULL
-    // words and the parentheses rule; false when the value means NULL.
-    // Raises EConvertError for text that is no number.
-    bool ReadNumber(int field, const QString &text, QString &number);
-
     std::unique_ptr<TDBHelper> FHelper;
     QString FProviderName; // lower-cased
     bool FUseUnicode = false;
     bool FUseTransactions = true;
     bool FPrepareWithLobs = false;
     QString FDateLog;
-    QString FScratch; // reused for trimmed values, so rows allocate less
+    QString FNulScratch; // a text without its NUL characters
     std::vector<TUniParam *> FParams; // borrowed from the query, by field
     std::vector<TFieldType> FFieldTypes;
     std::vector<TBindKind> FBindKinds;

@@ -3,6 +3,7 @@
 #include "targetdb/UOracleClient.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 QString QuoteSqlIdentifier(const QString &name)
 {
@@ -76,4 +77,11 @@ bool TOracleDBHelper::CanWrapQuery(const TUniConnection *, const QString &sql) c
 {
     const QString lower = sql.toLower();
     return !lower.contains(QLatin1String(" pivot")) && !lower.contains(QLatin1String(" unpivot"));
+}
+
+QString TOracleDBHelper::NonFiniteLiteral(double value) const
+{
+    if (std::isnan(value))
+        return QStringLiteral("BINARY_DOUBLE_NAN");
+    return value > 0 ? QStringLiteral("BINARY_DOUBLE_INFINITY") : QStringLiteral("-BINARY_DOUBLE_INFINITY");
 }

@@ -27,4 +27,6 @@ public:
     bool SupportsBulkLoad() const override { return true; }
     bool SupportsSchemas() const override { return true; }
     bool SupportsSequences() const override { return true; }
+    // BINARY_DOUBLE takes them; NUMBER refuses them with its own error.
+    QString NonFiniteLiteral(double value) const override;
 };

@@ -23,4 +23,15 @@ public:
     QString GetClobTypeName() const override { return QStringLiteral("TEXT"); }
     bool SupportsSchemas() const override { return true; }
     bool SupportsSequences() const override { return true; }
+    // Text types cannot hold NUL; libpq would cut the value at the first one.
+    bool CanStoreNul() const override { return false; }
+    // Quoted, so that the column reads the number with its own input, as it
+    // reads a bound value: a numeric constant would turn -0 into 0 for a
+    // double column and round 1.5 into an integer column.
+    QString NumberLiteral(const QString &number) const override { return u'\'' + number + u'\''; }
+    // A boolean column refuses 0 and 1.
+    QString BooleanLiteral(bool value) const override
+    {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
 };

@@ -12,7 +12,10 @@ TSchemaContainOptions::TSchemaContainOptions() { RefreshTableNames(); }
 void TSchemaContainOptions::Save(const QString &fileName, const QString &section) const
 {
     SchemaOptions.Save(fileName, section);
-    TIniFile(fileName).WriteString(section, QStringLiteral("LoadType"), LoadType);
+    TIniFile ini(fileName);
+    ini.WriteString(section, QStringLiteral("LoadType"), LoadType);
+    if (StripNulChars)
+        ini.WriteInteger(section, QStringLiteral("StripNulChars"), 1);
 }
 
 void TSchemaContainOptions::Load(const QString &fileName, const QString &section)
@@ -23,13 +26,14 @@ void TSchemaContainOptions::Load(const QString &fileName, const QString &section
         LoadType = QStringLiteral("Replace");
     else if (LoadType == QLatin1String("1"))
         LoadType = QStringLiteral("Append");
+    StripNulChars = TMyIniFile(fileName).ReadInteger(section, QStringLiteral("StripNulChars"), 0) != 0;
     RefreshTableNames();
 }
 
 bool TSchemaContainOptions::IsSame(const TDataConvertModel &other) const
 {
     auto *o = dynamic_cast<const TSchemaContainOptions *>(&other);
-    return o && SchemaOptions == o->SchemaOptions && LoadType == o->LoadType;
+    return o && SchemaOptions == o->SchemaOptions && LoadType == o->LoadType && StripNulChars == o->StripNulChars;
 }
 
 void TSchemaContainOptions::RefreshTableNames()
@@ -49,6 +53,7 @@ void TSchemaContainOptions::PointDestAt(TDestOptions &destOptions, const QString
     table->TableOptions.Schema = SchemaOptions.Schema;
     table->TableOptions.TableName = itemName;
     table->TableOptions.LoadType = LoadType;
+    table->TableOptions.StripNulChars = StripNulChars;
     table->ClearFields();
 }
 

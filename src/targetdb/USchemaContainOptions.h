@@ -17,6 +17,7 @@ public:
 
     TDestSchemaOptions SchemaOptions;
     QString LoadType;  // of every item
+    bool StripNulChars = false; // of every item ("StripNulChars")
 
     void Save(const QString &fileName, const QString &section) const override;
     // "LoadType" as text; the older numbers "0" and "1" read "Replace" and

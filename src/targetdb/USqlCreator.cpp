@@ -1,10 +1,11 @@
 #include "targetdb/USqlCreator.h"
 
 #include "parsing/UConvertError.h"
+#include "parsing/UValueRules.h"
+#include "platform/ULog.h"
 #include "targetdb/UDBHelper.h"
 #include "targetdb/UDBKinds.h"
 #include "targetdb/UDBLogonOption.h"
-#include "platform/ULog.h"
 #include "targetdb/UTableStruct.h"
 
 #include <QSet>
@@ -35,39 +36,12 @@ QString LegalParamName(const QString &name)
     return result;
 }
 
-// Scripts have always written "'&" as "&"; the rule is kept so that scripts
-// stay comparable with earlier ones. Escaping comes after it.
-QString WithoutQuoteAmpersand(const QString &text)
-{
-    if (!text.contains(u"'&"))
-        return text;
-    QString result = text;
-    result.replace(QStringLiteral("'&"), QStringLiteral("&"));
-    return result;
-}
-
 // Dates and numbers are read on one line.
 QString OnOneLine(QString text)
 {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
-}
-
-// The text between the first "(" and the next ")" (or the end).
-QString InnerOfParentheses(const QString &text)
-{
-    const qsizetype open = text.indexOf(u'(');
-    const qsizetype close = text.indexOf(u')', open + 1);
-    return text.mid(open + 1, close < 0 ? -1 : close - open - 1);
-}
-
-bool IsOneOfWords(QStringView text, std::initializer_list<QStringView> words)
-{
-    for (QStringView word : words)
-        if (text.compare(word, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 TSqlLiteral ValueLiteral(QString text)
@@ -81,38 +55,9 @@ TSqlLiteral NullValue()
 
 } // namespace
 
-// A number SQL reads as one: an optional sign, digits with at most one point,
-// an optional exponent. Everything else (a second sign, which would start a
-// comment, words, blanks) is refused.
 bool IsSqlNumberText(QStringView text)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    qsizetype digits = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        if ((text[i] >= u'0' && text[i] <= u'9'))
-            ++digits;
-        else if (text[i] == u'.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'-' || text[i] == u'+'))
-            ++i;
-        const qsizetype start = i;
-        while (i < n && (text[i] >= u'0' && text[i] <= u'9'))
-            ++i;
-        if (i == start)
-            return false;
-    }
-    return i == n;
+    return IsPlainNumberText(text);
 }
 
 
@@ -178,6 +123,7 @@ void TSqlCreator::EnsureHelper()
     // a plain literal as an escape, so such texts are written as E'...'.
     FBackslashEscapes = ParseDBKind(kind) == TDBKind::Postgres;
     FCurrentDateFunction = FHelper->GetCurrentDateFunction();
+    FCanStoreNul = FHelper->CanStoreNul();
 }
 
 const TDBHelper &TSqlCreator::Helper() const
@@ -311,7 +257,7 @@ void TSqlCreator::BuildParamExprs()
                                 .arg(field.Name, field.ParamExpr, ref));
         field.ExprPrefix = field.ParamExpr.left(at);
         field.ExprSuffix = field.ParamExpr.mid(at + ref.size());
-        field.NumberKind = TNumberFormat::nfUndefined;
+        field.FirstNumberKind = TNumberFormat::nfUndefined;
         FParamExprs << field.ParamExpr;
     }
 }
@@ -436,15 +382,18 @@ TSqlStatementTemplate TSqlCreator::GetScriptTemplate()
 QString TSqlCreator::ParseNumber(int field, const QString &text, TNumberTextMode mode)
 {
     TField &f = At(field);
-    if (f.NumberKind == TNumberFormat::nfUndefined) {
-        f.NumberKind = FNumberParser.DetectNumberFormat(text);
+    // Each value is read by its own shape: a column holding 12,5 and 2.25
+    // must not have the second read as a comma decimal because of the first.
+    const TNumberFormat kind = FNumberParser.DetectNumberFormat(text);
+    if (f.FirstNumberKind == TNumberFormat::nfUndefined) {
+        f.FirstNumberKind = kind;
         TLogger &logger = GetLogger();
         if (logger.IsDebugEnabled())
             logger.Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + f.Name + QStringLiteral(" => ") +
-                         NumberFormatName(f.NumberKind));
+                         NumberFormatName(kind));
     }
-    return mode == TNumberTextMode::DB ? FNumberParser.ToLocaleNumberText(text, f.NumberKind)
-                                       : FNumberParser.ToPlainNumberText(text, f.NumberKind);
+    return mode == TNumberTextMode::DB ? FNumberParser.ToLocaleNumberText(text, kind)
+                                       : FNumberParser.ToPlainNumberText(text, kind);
 }
 
 TDateValue TSqlCreator::ParseDate(int field, const QString &text)
@@ -478,9 +427,20 @@ bool TSqlCreator::IsNullText(int field, const QString &value) const
 
 bool TSqlCreator::IsEmptyDateText(QStringView text)
 {
-    return IsOneOfWords(text.trimmed(),
-                        {u"", u"-", u"--", u"null", u"N/A", u"1899-12-31", u"1899-12-31 00:00:00", u"1900-01-01",
-                         u"1900-01-01 00:00:00", u"0000-00-00 00:00:00.0", u"00-00-0000", u"0/0/0 0:0:0.0"});
+    return ::IsEmptyDateText(text);
+}
+
+const QString &TSqlCreator::TextForTarget(const QString &text, QString &scratch) const
+{
+    if (!text.contains(QChar(0)) || FCanStoreNul)
+        return text;
+    if (!FStruct->StripNulChars)
+        throw EConvertError(QStringLiteral("The text holds a NUL character (U+0000), which the target database "
+                                           "cannot store in a text; set StripNulChars=1 in the session to drop "
+                                           "such characters."));
+    scratch = text;
+    scratch.remove(QChar(0));
+    return scratch;
 }
 
 bool TSqlCreator::HasFieldDBType(const QString &typeText) const
@@ -493,24 +453,35 @@ bool TSqlCreator::HasFieldDBType(const QString &typeText) const
     return false;
 }
 
+TSqlLiteral TSqlCreator::NullLiteral(int field) const
+{
+    // A date field's whole expression gives way: no text-to-date call of null.
+    if (At(field).Class == TFieldClass::Date)
+        return TSqlLiteral{TSqlLiteral::TKind::Expression, QStringLiteral("null")};
+    return NullValue();
+}
+
 TSqlLiteral TSqlCreator::ToSqlLiteral(int field, const QString &value)
 {
     const TField &f = At(field);
-    const QString text = IsNullText(field, value) ? QStringLiteral("null") : value;
+    if (IsNullText(field, value))
+        return NullLiteral(field);
+    QString scratch;
+    const QString &text = TextForTarget(value, scratch);
     if (f.Class == TFieldClass::Date)
         return DateLiteral(field, text);
     if (f.Type == ftBoolean)
-        return BooleanLiteral(field, text);
+        return BooleanLiteral(text);
     if (f.Class == TFieldClass::Number)
         return NumberLiteral(field, text);
-    if (text == u"null")
-        return NullValue();
-    return ValueLiteral(TextLiteral(WithoutQuoteAmpersand(text)));
+    // A text is a text: "null" and "(null)" too. Only a real NULL (a missing
+    // value of the source) or the NULLIF text is NULL.
+    return ValueLiteral(TextLiteral(text));
 }
 
 TSqlLiteral TSqlCreator::DateLiteral(int field, const QString &value)
 {
-    const QString text = OnOneLine(WithoutQuoteAmpersand(value));
+    const QString text = OnOneLine(value);
     const QStringView trimmed = QStringView(text).trimmed();
     if (IsEmptyDateText(trimmed))
         return TSqlLiteral{TSqlLiteral::TKind::Expression, QStringLiteral("null")};
@@ -518,38 +489,64 @@ TSqlLiteral TSqlCreator::DateLiteral(int field, const QString &value)
         return TSqlLiteral{TSqlLiteral::TKind::Expression, FCurrentDateFunction};
     // Escaped last: the conversion may cut or rewrite the text, and must not
     // be able to split a doubled quote.
-    return ValueLiteral(TextLiteral(FormatDateValue(field, text)));
+    return ValueLiteral(TextLiteral(FormatDateValue(field, trimmed.toString())));
 }
 
-TSqlLiteral TSqlCreator::BooleanLiteral(int field, const QString &value)
+TSqlLiteral TSqlCreator::BooleanLiteral(const QString &value) const
 {
-    // The NULLIF text (turned into "null" above) means NULL here as well.
-    if (value.isEmpty() || value == u"null")
+    if (IsMissingValueText(value))
         return NullValue();
-    const QString number = ParseNumber(field, value, TNumberTextMode::SQL);
-    bool ok = false;
-    const int integer = number.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-    return ValueLiteral(QString::number(integer));
+    bool flag = false;
+    if (!ReadBooleanText(value, flag))
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(value));
+    return ValueLiteral(Helper().BooleanLiteral(flag));
 }
 
 TSqlLiteral TSqlCreator::NumberLiteral(int field, const QString &value)
 {
-    QString text = OnOneLine(WithoutQuoteAmpersand(value));
-    QString lower = text.trimmed().toLower();
-    // Shell wrappers such as NumberInt(7) and NumberLong("42") are read
-    // without their parentheses, and so is (1,234.50).
-    if (lower.contains(u'(')) {
-        text = InnerOfParentheses(lower);
-        lower = text.trimmed(); // "(null)" is NULL as well
-    }
-    if (IsOneOfWords(lower, {u"null", u"n/a", u"na", u"nan", u"-", u"--", u""}))
+    QString number;
+    if (!ReadNumber(field, OnOneLine(value), number))
         return NullValue();
-    const QString number = ParseNumber(field, text, TNumberTextMode::SQL);
-    if (!IsSqlNumberText(number))
+    double special = 0;
+    if (ReadNonFiniteText(number, special))
+        return ValueLiteral(Helper().NonFiniteLiteral(special));
+    if (!IsPlainNumberText(number))
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
-    return ValueLiteral(number);
+    // A whole number in any notation goes to an integer column as its
+    // digits ("1E5" is 100000), as the database writer binds it.
+    qint64 integer = 0;
+    if (IsIntegerType(At(field).Type) && ReadIntegerText(number, integer))
+        return ValueLiteral(QString::number(integer));
+    return ValueLiteral(Helper().NumberLiteral(number));
+}
+
+bool TSqlCreator::ReadNumber(int field, const QString &text, QString &number)
+{
+    QStringView value = QStringView(text).trimmed();
+    // A number in parentheses, (1,234.50), and the shell wrappers
+    // NumberInt(7), NumberLong("42") and NumberDecimal("1.5") are read
+    // without their parentheses. Any other text with parentheses (a piece of
+    // code, a phrase) is no number: it must not become the NULL of its empty
+    // inside.
+    if (value.endsWith(u')')) {
+        for (QStringView opening : {u"(", u"NumberInt(", u"NumberLong(", u"NumberDecimal("}) {
+            if (value.startsWith(opening)) {
+                value = value.mid(opening.size(), value.size() - opening.size() - 1).trimmed();
+                break;
+            }
+        }
+    }
+    if (IsMissingValueText(value))
+        return false;
+    double special = 0;
+    if (ReadNonFiniteText(value, special)) {
+        number = DoubleText(special);
+        return true;
+    }
+    // Plain form with "." whatever the user's locale: the text goes to the
+    // database as it is, which no locale can misread.
+    number = ParseNumber(field, value.size() == text.size() ? text : value.toString(), TNumberTextMode::SQL);
+    return true;
 }
 
 QString TSqlCreator::TextLiteral(const QString &text) const
@@ -559,22 +556,25 @@ QString TSqlCreator::TextLiteral(const QString &text) const
     if (backslashes)
         escaped.replace(u'\\', QStringLiteral("\\\\"));
     const QString open = backslashes ? QStringLiteral("E'") : QStringLiteral("'");
-    if (!escaped.contains(u'\r') && !escaped.contains(u'\n'))
+    auto apart = [](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); };
+    if (std::none_of(escaped.cbegin(), escaped.cend(), apart))
         return open + escaped + u'\'';
     // Line breaks go in as chr() pieces joined by ||: a script runner that
     // reads line by line (a blank line, a "/" line) must not take a value's
-    // lines for its own. "a\r\nb" becomes 'a'||chr(13)||chr(10)||'b'.
+    // lines for its own. "a\r\nb" becomes 'a'||chr(13)||chr(10)||'b'. A NUL
+    // (which only a target that stores it gets here) would end the script
+    // for many tools, and goes in as chr(0).
     QString result;
     result.reserve(escaped.size() + 32);
     bool inText = false; // a quoted piece is open
     for (QChar c : std::as_const(escaped)) {
-        if (c == u'\r' || c == u'\n') {
+        if (apart(c)) {
             if (inText)
                 result += u'\'';
             inText = false;
             if (!result.isEmpty())
                 result += QStringLiteral("||");
-            result += c == u'\r' ? QStringLiteral("chr(13)") : QStringLiteral("chr(10)");
+            result += QStringLiteral("chr(%1)").arg(c.unicode());
             continue;
         }
         if (!inText) {

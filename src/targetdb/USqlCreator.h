@@ -74,7 +74,7 @@ public:
     void SetSourceFieldTypes(const TTableStruct *source);
 
     // Parameter names, field classes and parameter expressions from the
-    // structure as it is now; empties the number-kind cache.
+    // structure as it is now.
     void Prepare();
     // Prepares, then the statement of the write mode. "Update" and "Upsert"
     // raise when the key is not among the fields.
@@ -106,8 +106,8 @@ public:
     const QStringList &ParamNames() const { return FParamNames; }
     const QStringList &ParamExprs() const { return FParamExprs; }
 
-    // The first value of a field that reaches this fixes the field's number
-    // kind for the rest of the run.
+    // The value in plain number form, read by its own shape (12,5 or 1.5 or
+    // true); the first shape of each field goes to the debug log.
     QString ParseNumber(int field, const QString &text, TNumberTextMode mode);
     // Under the field's format; a field without one takes the format
     // detected from this text and keeps it.
@@ -116,9 +116,19 @@ public:
     QString FormatDateValue(int field, const QString &text);
     // The field has a NULLIF text and the value equals it in any case.
     bool IsNullText(int field, const QString &value) const;
-    // Empty, "-", "--", "null", "N/A" and the zero dates, in any case,
-    // around blanks.
+    // A missing value ("", "-", "--", "N/A", "null"...) or a zero date, in
+    // any case, around blanks.
     static bool IsEmptyDateText(QStringView text);
+    // The value in plain number form (a point, no grouping) after the
+    // parentheses rule; NaN and the infinities as "NaN", "Infinity",
+    // "-Infinity". False when the value is a missing value (NULL). Raises
+    // EConvertError for a shape that cannot be converted.
+    bool ReadNumber(int field, const QString &text, QString &number);
+    // The text as the target can store it: a text holding NUL characters is
+    // refused with EConvertError, or loses them when the session says so,
+    // for a target whose texts cannot hold them. `scratch` holds a changed
+    // copy.
+    const QString &TextForTarget(const QString &text, QString &scratch) const;
     // Some column's database type is exactly this text ("BFILE").
     bool HasFieldDBType(const QString &typeText) const;
 
@@ -126,6 +136,8 @@ public:
     // number or boolean that does not read as one, so that no unchecked
     // text reaches the statement.
     virtual TSqlLiteral ToSqlLiteral(int field, const QString &value);
+    // The literal of a NULL (a missing value in the source row).
+    TSqlLiteral NullLiteral(int field) const;
 
     const TDBHelper &Helper() const;
     TDateFormatParser &DateParser() const;
@@ -145,7 +157,7 @@ private:
         QString NullText;
         TFieldType Type = ftUnknown;
         TFieldClass Class = TFieldClass::None;
-        TNumberFormat NumberKind = TNumberFormat::nfUndefined; // not yet known
+        TNumberFormat FirstNumberKind = TNumberFormat::nfUndefined; // not yet logged
     };
 
     const TField &At(int field) const;
@@ -162,7 +174,7 @@ private:
     QString BuildUpdateSql(const QStringList &exprs) const;
 
     TSqlLiteral DateLiteral(int field, const QString &value);
-    TSqlLiteral BooleanLiteral(int field, const QString &value);
+    TSqlLiteral BooleanLiteral(const QString &value) const;
     TSqlLiteral NumberLiteral(int field, const QString &value);
     // A quoted text literal that nothing in the text can end early.
     QString TextLiteral(const QString &text) const;
@@ -171,6 +183,7 @@ private:
     std::unique_ptr<TDBHelper> FHelper;
     QString FHelperKind;
     bool FBackslashEscapes = false; // PostgreSQL may read backslashes in literals
+    bool FCanStoreNul = true;
     QString FCurrentDateFunction;
     TNumberFormatParser FNumberParser;
     std::vector<TField> FFields;
@@ -181,6 +194,5 @@ private:
     std::vector<bool> FSourceNumberFields; // by position
 };
 
-// A number SQL reads as one whatever the locale: an optional sign, digits
-// with at most one point, an optional exponent.
+// A number SQL reads as one whatever the locale (IsPlainNumberText).
 bool IsSqlNumberText(QStringView text);

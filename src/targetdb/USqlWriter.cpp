@@ -28,10 +28,17 @@ void TSqlWriter::InitBySourceTableStruct(TTableStruct *tableStruct)
 
 void TSqlWriter::ReadSourceSample(const QList<QStringList> &sampleRows)
 {
+    if (!FTableStruct)
+        return;
     // For a structure without field types, the fields that got a date
     // format become the date fields when the creator prepares (BeforeWork).
-    if (FTableStruct)
+    // A table of the target keeps its fields' formats, and settles the ones
+    // left to detection, as the database writer does: the script must store
+    // what the database writer would.
+    if (FTableStruct->FieldTypes.IsEmpty())
         FTableStruct->ReadSourceSampleForToFile(sampleRows);
+    else if (FTableStruct->HasAutoDetectFormats())
+        FTableStruct->ReadSourceSample(sampleRows);
 }
 
 void TSqlWriter::BeforeWork()
@@ -60,6 +67,13 @@ void TSqlWriter::SetValue(int index, const QString &value)
     if (index < 0 || std::size_t(index) >= FRow.size())
         throw Exception(QStringLiteral("TSqlWriter.SetValue, field index %1 is out of range.").arg(index));
     FRow[std::size_t(index)] = FCreator.ToSqlLiteral(index, value);
+}
+
+void TSqlWriter::SetNull(int index)
+{
+    if (index < 0 || std::size_t(index) >= FRow.size())
+        throw Exception(QStringLiteral("TSqlWriter.SetValue, field index %1 is out of range.").arg(index));
+    FRow[std::size_t(index)] = FCreator.NullLiteral(index);
 }
 
 void TSqlWriter::Write()

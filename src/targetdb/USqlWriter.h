@@ -23,7 +23,8 @@ public:
     // destination without field types.
     void InitBySourceTableStruct(TTableStruct *tableStruct) override;
     bool NeedReadSourceSample() const override { return true; }
-    // Settles the date formats and number fields from the samples.
+    // Settles the date formats and number fields from the samples; a table
+    // of the target keeps the formats its fields were given.
     void ReadSourceSample(const QList<QStringList> &sampleRows) override;
 
     // Raises "FieldNames is not init." without fields. The statement is
@@ -34,6 +35,7 @@ public:
     void NewRecord() override;
     // Raises EConvertError for a value the field cannot take.
     void SetValue(int index, const QString &value) override;
+    void SetNull(int index) override;
     void Write() override;
 
     TSqlCreator &Creator() { return FCreator; }

@@ -94,6 +94,7 @@ void TTableDestOptions::AfterLoad()
     s.TableName = table;
     s.WriteMode = TableOptions.LoadType;
     s.KeyField = TableOptions.UpdateKey;
+    s.StripNulChars = TableOptions.StripNulChars;
     s.FillStruct();
     ApplyFieldsToStruct();
 }

@@ -126,6 +126,7 @@ void TTableStruct::Clear()
     SchemaName.clear();
     TableName.clear();
     WriteMode = QStringLiteral("Replace");
+    StripNulChars = false;
     KeyField.clear();
     FieldNames.Clear();
     AllFieldNames.Clear();

@@ -104,6 +104,9 @@ public:
     QString TableName;
     // "Append", "Replace", "Update" or "Upsert".
     QString WriteMode = QStringLiteral("Replace");
+    // Texts holding NUL characters lose them for a target that cannot store
+    // them, instead of the row going to the bad-row file.
+    bool StripNulChars = false;
     // The key column of "Update" and "Upsert".
     QString KeyField;
 

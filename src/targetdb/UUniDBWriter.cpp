@@ -117,6 +117,11 @@ void TUniDBWriter::SetValue(int index, const QString &value)
     Executor().SetParamValue(FRowIndex, index, value);
 }
 
+void TUniDBWriter::SetNull(int index)
+{
+    Executor().SetParamNull(FRowIndex, index);
+}
+
 void TUniDBWriter::Write()
 {
     Executor().ExecuteRow(FRowIndex);

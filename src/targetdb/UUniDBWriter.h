@@ -34,6 +34,7 @@ public:
     void AfterWork() override;
     void NewRecord() override;
     void SetValue(int index, const QString &value) override;
+    void SetNull(int index) override;
     // RowIndex counts written rows only: a failed row does not move it.
     void Write() override;
     bool HasErrorRow() const override;

@@ -16,7 +16,7 @@ namespace {
 const char KSessionSetUp[] =
     "OCIStmtPrepare2 sql=ALTER SESSION SET NLS_DATE_FORMAT='YYYY-MM-DD HH24:MI:SS' "
     "NLS_TIMESTAMP_FORMAT='YYYY-MM-DD HH24:MI:SS.FF' NLS_TIMESTAMP_TZ_FORMAT='YYYY-MM-DD HH24:MI:SS.FF TZH:TZM' "
-    "NLS_NUMERIC_CHARACTERS='.,' language=1 mode=0";
+    "NLS_NUMERIC_CHARACTERS='.,' TIME_ZONE='+00:00' language=1 mode=0";
 
 using OracleProviderTest = FakeOciFixture;
 

@@ -20,8 +20,12 @@ QStringList WriteRows(TDataWriter &writer, const QList<QStringList> &rows)
     for (const QStringList &row : rows) {
         writer.NewRecord();
         try {
-            for (int i = 0; i < row.size(); ++i)
-                writer.SetValue(i, row[i]);
+            for (int i = 0; i < row.size(); ++i) {
+                if (row[i].isNull())
+                    writer.SetNull(i); // a missing value of the source
+                else
+                    writer.SetValue(i, row[i]);
+            }
             writer.Write();
         } catch (const std::exception &e) {
             errors << ExceptionMessage(e);

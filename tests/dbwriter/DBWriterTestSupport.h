@@ -46,7 +46,8 @@ template <typename F> void ExpectThrowsMessage(F &&call, const QString &message)
 }
 
 // Drives a writer as the row loop does: a value or write error costs its
-// row, and the next row goes on. Returns the messages of the failed rows.
+// row, and the next row goes on. A null QString is a missing value (NULL).
+// Returns the messages of the failed rows.
 QStringList WriteRows(TDataWriter &writer, const QList<QStringList> &rows);
 
 // Collects the lines of the Global logger from the given level while alive.

@@ -89,7 +89,8 @@ TEST_F(OracleWriterTest, ReplaceDeletesWhenTruncateFailsThenRunsOnePreparedInser
         u"OCIBindByName :p_NAME_0 dty=1"_s,
         u"OCIStmtExecute iters=1 mode=0 :p_ID_0=12345678901 :p_NAME_0='O'Brien; --' :p_AMOUNT_0='1e3' "
         ":p_CREATED_0=NULL"_s,
-        u"OCIStmtExecute iters=1 mode=0 :p_ID_0=NULL :p_NAME_0=NULL :p_AMOUNT_0=NULL :p_CREATED_0=NULL"_s,
+        // "null" in a text column is a text; the missing-value words of the others are NULL
+        u"OCIStmtExecute iters=1 mode=0 :p_ID_0=NULL :p_NAME_0='null' :p_AMOUNT_0=NULL :p_CREATED_0=NULL"_s,
         u"OCITransCommit"_s,
     };
     EXPECT_EQ(log, expected) << Log().join(u'\n').toStdString();

@@ -110,7 +110,7 @@ TEST_F(PgWriterTest, UpdateChangesKeyedRowsAndUpsertAlsoInsertsNewOnes)
 }
 
 // One row per case: the case's column gets the input, every other column
-// the NULL word; the value read back as text, or NULL.
+// NULL; the value read back as text, or NULL.
 TEST_F(PgWriterTest, ValuesAreConvertedByTheirColumnType)
 {
     Exec(u"create table qm_dbw.vals (id integer, n integer, big bigint, amount numeric(20,2), real_ float8, "
@@ -135,15 +135,26 @@ TEST_F(PgWriterTest, ValuesAreConvertedByTheirColumnType)
         // decimals: exact, whatever their size; parentheses read as the text inside
         {u"amount"_s, u"(1,234.50)"_s, u"1234.50"_s},
         {u"amount"_s, u"12345678901234567.89"_s, u"12345678901234567.89"_s},
-        {u"amount"_s, u"nan"_s, u"NULL"_s},
+        {u"amount"_s, u"nan"_s, u"NaN"_s},
+        {u"amount"_s, u"NA"_s, u"NULL"_s},
+        // doubles: as the double they are
+        {u"real_"_s, u"NaN"_s, u"NaN"_s},
+        {u"real_"_s, u"-Infinity"_s, u"-Infinity"_s},
+        {u"real_"_s, u"5e-324"_s, u"5e-324"_s},
+        {u"real_"_s, u"0.30000000000000004"_s, u"0.30000000000000004"_s},
         {u"real_"_s, u"1.5e3"_s, u"1500"_s},
         // booleans
         {u"flag"_s, u"true"_s, u"true"_s},
         {u"flag"_s, u"0"_s, u"false"_s},
         {u"flag"_s, u"Yes"_s, u"true"_s},
         {u"flag"_s, u""_s, u"NULL"_s},
-        // texts: the exact NULL words, the NULLIF text in any case, anything else verbatim
-        {u"note"_s, u"null"_s, u"NULL"_s},
+        {u"flag"_s, u"t"_s, u"true"_s},
+        {u"flag"_s, u"off"_s, u"false"_s},
+        {u"flag"_s, u"null"_s, u"NULL"_s},
+        // texts: a text is a text, "null" too; the NULLIF text in any case is NULL
+        {u"note"_s, u"null"_s, u"null"_s},
+        {u"note"_s, u"(null)"_s, u"(null)"_s},
+        {u"note"_s, QString(), u"NULL"_s},
         {u"note"_s, u"Null"_s, u"Null"_s},
         {u"note"_s, u"none"_s, u"NULL"_s},
         {u"note"_s, u"NoNe"_s, u"NULL"_s},
@@ -163,7 +174,7 @@ TEST_F(PgWriterTest, ValuesAreConvertedByTheirColumnType)
     const QStringList columns = table->FieldNames.Names();
     QList<QStringList> rows;
     for (int i = 0; i < cases.size(); ++i) {
-        QStringList row(columns.size(), u"null"_s);
+        QStringList row(columns.size(), QString());
         row[0] = QString::number(i);
         row[columns.indexOf(cases[i].Column)] = cases[i].Input;
         rows << row;
@@ -270,4 +281,80 @@ TEST_F(PgWriterTest, TheFactoryCreatesThePostgresWriterBoundToTheConnection)
     EXPECT_EQ(writer->GetDesc(), u"To Table: \"qm_dbw\".\"orders\""_s);
     EXPECT_FALSE(writer->NeedInitBySourceTableStruct());
     EXPECT_FALSE(writer->HasErrorRow());
+}
+
+// MongoDB dates are UTC. A role whose own time zone is New York must not
+// shift a timestamptz by five hours or move a timestamp out of a
+// daylight-saving gap; a timestamptz keeps its time of day; an offset in a
+// value is applied.
+TEST_F(PgWriterTest, DatesAreWrittenAsUtcWhateverTheRolesTimeZone)
+{
+    Exec(uR"(do $$ begin
+  if not exists (select from pg_roles where rolname = 'qm_newyork') then
+    create role qm_newyork login password 'qm-ny';
+  end if;
+end $$;
+alter role qm_newyork set timezone = 'America/New_York';
+grant usage, create on schema qm_dbw to qm_newyork;
+create table qm_dbw.times (id integer, tstz timestamptz, ts timestamp, d date);
+grant all on qm_dbw.times to qm_newyork;)"_s);
+    TUniConnection &connection = FFactory->GetConnection();
+    connection.Disconnect();
+    connection.SetUsername(u"qm_newyork"_s);
+    connection.SetPassword(u"qm-ny"_s);
+    connection.Connect();
+
+    auto table = Table(u"times"_s);
+    const QString mask = u"YYYY-MM-DD\"T\"HH24:MI:SS.FF3"_s;
+    for (const QString &field : {u"tstz"_s, u"ts"_s, u"d"_s})
+        table->DateFormats.SetValue(field, mask);
+    auto writer = Writer(*table);
+    writer->BeforeWork();
+    EXPECT_EQ(WriteRows(*writer,
+                        {
+                            {u"1"_s, u"2024-02-29T12:34:56.789"_s, u"2024-02-29T12:34:56.789"_s, u"2024-02-29T12:34:56.789"_s},
+                            // 02:30 on 10 March 2024 does not exist in New York
+                            {u"2"_s, u"2024-03-10T02:30:00.000"_s, u"2024-03-10T02:30:00.000"_s, u"2024-03-10T02:30:00.000"_s},
+                            // another ISO 8601 form, with an offset: converted by its own form
+                            {u"3"_s, u"2024-02-29T23:30:00+05:00"_s, u"2024-02-29T23:30:00+05:00"_s, u"2024-03-01T02:00:00+05:00"_s},
+                            {u"4"_s, u"1960-01-02T03:04:05.006"_s, u"2040-06-01T00:00:00.000Z"_s, u"1899-12-29T00:00:00.000"_s},
+                        }),
+              QStringList());
+    writer->AfterWork();
+    EXPECT_EQ(Rows(u"select id, tstz::text, ts::text, d::text from qm_dbw.times order by id"_s),
+              (QStringList{
+                  u"1|2024-02-29 12:34:56.789+00|2024-02-29 12:34:56.789|2024-02-29"_s,
+                  u"2|2024-03-10 02:30:00+00|2024-03-10 02:30:00|2024-03-10"_s,
+                  u"3|2024-02-29 18:30:00+00|2024-02-29 18:30:00|2024-02-29"_s,
+                  u"4|1960-01-02 03:04:05.006+00|2040-06-01 00:00:00|1899-12-29"_s,
+              }));
+}
+
+// libpq reads a text parameter up to its first NUL, so "nul\0inside" would be
+// stored as "nul" and counted as written. PostgreSQL text cannot hold NUL:
+// the row is refused with a clear message, or loses the NUL when the session
+// says so.
+TEST_F(PgWriterTest, ATextWithANulCharacterIsRefusedOrStripped)
+{
+    Exec(u"create table qm_dbw.texts (id integer, note text, label varchar(20))"_s);
+    const QString nul = QStringLiteral("nul\0inside");
+    {
+        auto table = Table(u"texts"_s);
+        auto writer = Writer(*table);
+        writer->BeforeWork();
+        const QStringList errors = WriteRows(*writer, {{u"1"_s, nul, u"a"_s}, {u"2"_s, u"b"_s, nul}, {u"3"_s, u"c"_s, u"c"_s}});
+        writer->AfterWork();
+        ASSERT_EQ(errors.size(), 2);
+        EXPECT_TRUE(errors[0].contains(u"NUL character (U+0000)"_s)) << errors[0].toStdString();
+        EXPECT_EQ(Rows(u"select id, note, label from qm_dbw.texts order by id"_s), QStringList{u"3|c|c"_s});
+    }
+    {
+        auto table = Table(u"texts"_s);
+        table->StripNulChars = true;
+        auto writer = Writer(*table);
+        writer->BeforeWork();
+        EXPECT_EQ(WriteRows(*writer, {{u"4"_s, nul, nul}}), QStringList());
+        writer->AfterWork();
+        EXPECT_EQ(Rows(u"select id, note, label from qm_dbw.texts where id = 4"_s), QStringList{u"4|nulinside|nulinside"_s});
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/UExitCode.h"
 #include "app/UQuillmere.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -78,6 +79,35 @@ QStringList PgRows(const QString &sql)
         }
     });
     return rows;
+}
+
+QMap<QString, std::optional<QString>> PgKeyedValues(const QString &sql)
+{
+    QMap<QString, std::optional<QString>> values;
+    PgQuery(sql, [&](PGresult *res) {
+        for (int r = 0; r < PQntuples(res); ++r)
+            values.insert(QString::fromUtf8(PQgetvalue(res, r, 0)),
+                          PQgetisnull(res, r, 1) ? std::nullopt
+                                                 : std::optional<QString>(QString::fromUtf8(PQgetvalue(res, r, 1))));
+    });
+    return values;
+}
+
+QString RunPsql(const QString &file)
+{
+    QDir bin(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = bin.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QString psql = versions.isEmpty() ? QStringLiteral("psql") : bin.filePath(versions.last() + "/bin/psql");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", TestSupport::PeerSetting("QM_PG_PASSWORD"));
+    process.setProcessEnvironment(env);
+    process.start(psql, {"-X", "-q", "-v", "ON_ERROR_STOP=0", "-h", TestSupport::PeerSetting("QM_PG_HOST"), "-p",
+                         TestSupport::PeerSetting("QM_PG_PORT"), "-U", TestSupport::PeerSetting("QM_PG_USER"), "-d",
+                         TestSupport::PeerSetting("QM_PG_DATABASE"), "-f", file});
+    if (!process.waitForFinished(120000))
+        ADD_FAILURE() << "psql did not finish";
+    return QString::fromUtf8(process.readAllStandardError());
 }
 
 QStringList LogLines(const QString &path)

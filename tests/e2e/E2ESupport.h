@@ -2,7 +2,9 @@
 
 #include "TestSupport.h"
 
+#include <QMap>
 #include <QProcess>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +32,11 @@ bool HavePostgres();
 QString PgValue(const QString &sql);
 // Every row of a query as "v1|v2|...", NULL written as "NULL".
 QStringList PgRows(const QString &sql);
+// A query of two columns as first column → second; NULL as no value.
+QMap<QString, std::optional<QString>> PgKeyedValues(const QString &sql);
+// Runs an SQL script file through psql, going on after a failing statement;
+// returns psql's error output.
+QString RunPsql(const QString &file);
 
 // The log's lines without their time stamps.
 QStringList LogLines(const QString &path);

@@ -234,11 +234,11 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
               Prepare(R"(create table "HR"."ORDERS" (  "ORDERNO" number,  "SHIPPED" date,  "CREATED" timestamp,  )"
                       R"("AMOUNT" number,  "NAME" varchar2(255)  ))"));
     // The dates go through the formats detected from the sample; the
-    // offsets are read, then the local times kept in the DATE column.
+    // offsets are read and applied: the DATE column gets the UTC time.
     EXPECT_EQ(calls.filter(QRegularExpression("sql=insert|OCIStmtExecute iters=1 mode=0")),
               QStringList({Prepare(R"(insert into "HR"."ORDERS" ("ORDERNO","SHIPPED","CREATED","AMOUNT","NAME")     )"
-                                   R"(values (:p_ORDERNO_0,TO_DATE(to_char(TO_TIMESTAMP_TZ(:p_SHIPPED_0,)"
-                                   R"('YYYY-MM-DD HH24:MI:SSTZH:TZM'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'),)"
+                                   R"(values (:p_ORDERNO_0,TO_DATE(to_char(SYS_EXTRACT_UTC(TO_TIMESTAMP_TZ(:p_SHIPPED_0,)"
+                                   R"('YYYY-MM-DD HH24:MI:SSTZH:TZM')),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'),)"
                                    R"(to_timestamp(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),:p_AMOUNT_0,:p_NAME_0) )"),
                            "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='1' :p_SHIPPED_0='2024-01-06 11:00:00+01:00' "
                            ":p_CREATED_0='2024-01-05T10:20:30.000' :p_AMOUNT_0='12.5' :p_NAME_0='Ann'",

@@ -1,8 +1,11 @@
 // Runs the public BSON corpus (shipped by Debian's golang-mongodb-mongo-driver-dev)
-// in place: every valid case whose types the variant model holds must decode
-// and re-encode to the same bytes, every decode-error case must raise.
+// in place: every valid case must decode (and, unless its mapping is lossy,
+// re-encode to the same bytes) and read into row text, every decode-error
+// case must raise.
 
 #include "MongoTestUtil.h"
+#include "mongo/UMongoReader.h"
+#include "mongo/bsonUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,20 +19,14 @@ namespace {
 
 const char *CorpusDir = "/usr/share/gocode/src/go.mongodb.org/mongo-driver/data/bson-corpus";
 
-// Types the variant model has no kind for: decoding them raises.
-const std::set<std::string> UnsupportedFiles = {
-    "code_w_scope.json", "dbpointer.json", "decimal128-1.json", "decimal128-2.json", "decimal128-3.json",
-    "decimal128-4.json", "decimal128-5.json", "decimal128-6.json", "decimal128-7.json", "maxkey.json",
-    "minkey.json",       "undefined.json", "multi-type.json",   "multi-type-deprecated.json"};
-
 // Valid cases that decode but whose mapping loses the BSON type on the way
 // back, each for the reason given. Binary subtypes 2 and 6 come back as
 // subtype 0 and UUID subtype 3 as subtype 4 (checked by subtype below).
 const std::set<std::string> LossyCases = {
-    "null.json/Null",                // a Null member is left out
-    "regex.json/regex with slash",   // a "/" in the pattern cuts the text form
-    "symbol.json/*",                 // symbols become strings
-    "timestamp.json/*",              // timestamps become Int64
+    "null.json/Null",                        // a Null member is left out
+    "symbol.json/*",                         // symbols become strings
+    "multi-type-deprecated.json/*",          // holds a symbol and a null
+    "multi-type.json/*",                     // holds a null and a UUID of subtype 3... as 4
 };
 
 // Decode-error cases the mapping accepts on purpose: any non-zero boolean
@@ -77,13 +74,7 @@ TEST_F(BsonCorpus, ValidCasesDecodeAndReencode)
             const std::string description = c["description"];
             const QByteArray bytes = FromHex(c["canonical_bson"].get<std::string>().c_str());
             const int subtype = file == "binary.json" ? BinarySubtype(bytes) : -1;
-            const bool unsupported = UnsupportedFiles.count(file) || subtype == 0x01 || subtype == 0x05 ||
-                                     subtype == 0x07 || subtype == 0x80;
             SCOPED_TRACE(file + "/" + description);
-            if (unsupported) {
-                EXPECT_THROW(DecodeAll(bytes), Exception);
-                continue;
-            }
             IBSONDocumentPtr doc;
             ASSERT_NO_THROW(doc = DecodeAll(bytes));
             const bool lossy = Listed(LossyCases, file, description) || subtype == 0x02 || subtype == 0x03 ||
@@ -94,7 +85,53 @@ TEST_F(BsonCorpus, ValidCasesDecodeAndReencode)
             }
         }
     });
-    EXPECT_GT(lossless, 50);
+    EXPECT_GT(lossless, 200);
+}
+
+// Every valid document of the corpus reads into the texts of a row (and its
+// JSON) without an error: no BSON type ends a read.
+TEST_F(BsonCorpus, EveryValidDocumentReadsIntoRowText)
+{
+    int documents = 0;
+    ForEachFile([&](const std::string &file, const nlohmann::json &suite) {
+        for (const auto &c : suite.value("valid", nlohmann::json::array())) {
+            SCOPED_TRACE(file + "/" + c["description"].get<std::string>());
+            for (const char *form : {"canonical_bson", "degenerate_bson"}) {
+                // Array keys other than 0, 1, 2... are refused: a reader cannot
+                // tell what such an array holds.
+                if (!c.contains(form) || (file == "array.json" && std::string(form) == "degenerate_bson"))
+                    continue;
+                const IBSONDocumentPtr doc = DecodeAll(FromHex(c[form].get<std::string>().c_str()));
+                const TVariant pairs = doc->ToPairArray();
+                const auto &items = pairs.AsArray().Items();
+                for (size_t i = 0; i + 1 < items.size(); i += 2)
+                    EXPECT_NO_THROW(MongoValueText(items[i + 1])) << items[i].AsString().toStdString();
+                EXPECT_NO_THROW(BsonToJson(doc));
+                ++documents;
+            }
+        }
+    });
+    EXPECT_GT(documents, 300);
+}
+
+// A Decimal128 is shown as its exact decimal text: the very text the
+// specification's canonical Extended JSON gives.
+TEST_F(BsonCorpus, Decimal128TextsAreTheCanonicalOnes)
+{
+    int checked = 0;
+    ForEachFile([&](const std::string &file, const nlohmann::json &suite) {
+        if (file.rfind("decimal128", 0) != 0)
+            return;
+        for (const auto &c : suite.value("valid", nlohmann::json::array())) {
+            SCOPED_TRACE(file + "/" + c["description"].get<std::string>());
+            const nlohmann::json extjson = nlohmann::json::parse(c["canonical_extjson"].get<std::string>());
+            const std::string expected = extjson["d"]["$numberDecimal"];
+            const IBSONDocumentPtr doc = DecodeAll(FromHex(c["canonical_bson"].get<std::string>().c_str()));
+            EXPECT_EQ(MongoValueText(doc->Get_Item(QStringLiteral("d"))).toStdString(), expected);
+            ++checked;
+        }
+    });
+    EXPECT_GT(checked, 200);
 }
 
 TEST_F(BsonCorpus, DecodeErrorCasesRaise)

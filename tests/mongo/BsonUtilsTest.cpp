@@ -157,7 +157,7 @@ TEST(BsonToJson, WritesCompactJson)
         "none", TVariant(IBSONDocumentPtr()),
     });
     EXPECT_EQ(BsonToJson(doc).toStdString(),
-              std::string("{\"i\":1,\"l\":-9007199254740993,\"d\":1.5,\"third\":0.333333333333333,\"big\":1E20,"
+              std::string("{\"i\":1,\"l\":-9007199254740993,\"d\":1.5,\"third\":0.3333333333333333,\"big\":100000000000000000000,"
                           "\"b\":true,\"n\":null,\"date\":\"2021-03-04T05:06:07.089\",\"s\":\"a\\/b\","
                           "\"q\":\"x\\\"y\\\\z\",\"c\":\"\\u0001\\t\\n\\r\\b\\f\\u001F é€\",\"sub\":{\"k\":\"v\"},"
                           "\"arr\":[1,{\"x\":2}],\"bytes\":[1,255],\"none\":null}"));

@@ -3,20 +3,25 @@
 // failures, against the test server.
 
 #include "MongoSourceFixture.h"
-#include "parsing/UConvertError.h"
-#include "platform/ULog.h"
-#include "platform/UMemoryLogAppender.h"
+#include "MongoTestUtil.h"
 #include "mongo/UMongoConnection.h"
 #include "mongo/UMongoReader.h"
 #include "mongo/bsonUtils.h"
 #include "mongo/mongoWire.h"
+#include "parsing/UConvertError.h"
+#include "platform/ULog.h"
+#include "platform/UMemoryLogAppender.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace MongoSourceFixture;
+using MongoTestUtil::DecodeAll;
+using MongoTestUtil::Encode;
+using MongoTestUtil::FromHex;
 
 namespace {
 
@@ -33,6 +38,8 @@ TVariant Array(TVarKind kind, std::vector<TVariant> items) { return MakeVarArray
 TEST(MongoValueText, RendersEachKind)
 {
     const TVariant date = TVariant::MakeDate(MongoDate::Encode({2021, 3, 4, 5, 6, 7, 89}));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     struct TCase
     {
         const char *Name;
@@ -40,24 +47,38 @@ TEST(MongoValueText, RendersEachKind)
         QString Text;
     };
     const TCase cases[] = {
-        {"null", TVariant::MakeNull(), "null"},
+        {"null", TVariant::MakeNull(), ""},
         {"empty", TVariant(), ""},
         {"int32", TVariant(int32_t(-42)), "-42"},
         {"int64", TVariant(int64_t(9007199254740993LL)), "9007199254740993"},
+        {"int64 lowest", TVariant(std::numeric_limits<int64_t>::min()), "-9223372036854775808"},
         {"smallint", TVariant::MakeSmallInt(-7), "-7"},
         {"longword", TVariant::MakeLongWord(4000000000u), "4000000000"},
         {"byte", TVariant::MakeByte(200), "200"},
         {"uint64", TVariant::MakeUInt64(18446744073709551615ULL), "18446744073709551615"},
         {"double", TVariant(1.25), "1.25"},
         {"double whole", TVariant(3.0), "3"},
-        {"double tiny", TVariant(0.000001), "1E-6"},
-        {"double huge", TVariant(1e20), "1E20"},
+        {"double tiny", TVariant(0.000001), "0.000001"},
+        {"double huge", TVariant(1e20), "100000000000000000000"},
+        {"double 1e15", TVariant(1e15), "1000000000000000"},
+        {"double 1e300", TVariant(1e300), "1e+300"},
+        {"double denormal", TVariant(5e-324), "5e-324"},
+        {"double all digits", TVariant(0.1 + 0.2), "0.30000000000000004"},
+        {"double third", TVariant(1.0 / 3.0), "0.3333333333333333"},
+        {"double negative zero", TVariant(-0.0), "-0"},
+        {"double nan", TVariant(nan), "NaN"},
+        {"double infinity", TVariant(inf), "Infinity"},
+        {"double minus infinity", TVariant(-inf), "-Infinity"},
         {"single", TVariant::MakeSingle(0.5f), "0.5"},
         {"currency", TVariant::MakeCurrency(12345), "1.2345"},
         {"date", date, "2021-03-04T05:06:07.089"},
         {"true", TVariant(true), "true"},
         {"false", TVariant(false), "false"},
         {"string", TVariant(QStringLiteral("a \"q\" b")), "a \"q\" b"},
+        {"string null", TVariant(QStringLiteral("null")), "null"},
+        {"regular expression", TVariant(BSONRegExPrefix + QStringLiteral("/^ab.*c$/i")), "/^ab.*c$/i"},
+        {"javascript", TVariant(BSONJavaScriptPrefix + QStringLiteral("function(){return 1;}")),
+         "function(){return 1;}"},
         {"objectid", TVariant(QStringLiteral("ObjectID(\"5f1e2d3c4b5a69788796a5b4\")")),
          "ObjectID(\"5f1e2d3c4b5a69788796a5b4\")"},
         {"array", Array(VarKind::Variant, {TVariant(int32_t(1)), TVariant("x")}), "[1,\"x\"]"},
@@ -66,6 +87,8 @@ TEST(MongoValueText, RendersEachKind)
          "[[1,2],2.5]"},
         {"empty and null elements", Array(VarKind::Variant, {TVariant(), TVariant::MakeNull(), TVariant(true)}),
          "[#EMPTY,#NULL,True]"},
+        {"doubles in an array", Array(VarKind::Double, {TVariant(0.1), TVariant(1e15), TVariant(nan)}),
+         "[0.1,1000000000000000,NaN]"},
         {"empty array", Array(VarKind::Variant, {}), "[]"},
         {"embedded document", JsonToBson("{a: 1, b: {c: \"d\"}}"), "{\"a\":1,\"b\":{\"c\":\"d\"}}"},
         {"array of documents", Array(VarKind::Unknown, {TVariant(JsonToBson("{a: 1}")), TVariant(JsonToBson("{}"))}),
@@ -74,28 +97,103 @@ TEST(MongoValueText, RendersEachKind)
          "[1,{\"d\":1}]"},
     };
     for (const TCase &c : cases)
-        EXPECT_EQ(MongoValueText(c.Value, u'.'), c.Text) << c.Name;
+        EXPECT_EQ(MongoValueText(c.Value), c.Text) << c.Name;
 }
 
-TEST(MongoValueText, UsesTheDecimalSeparatorGiven)
-{
-    EXPECT_EQ(MongoValueText(TVariant(1.25), u','), QStringLiteral("1,25"));
-    EXPECT_EQ(MongoValueText(Array(VarKind::Double, {TVariant(0.5)}), u','), QStringLiteral("[0,5]"));
-    // Integers and dates have no separator.
-    EXPECT_EQ(MongoValueText(TVariant(int32_t(1000)), u','), QStringLiteral("1000"));
-}
-
-TEST(MongoValueText, DateInsideAnArrayUsesTheShortDateAndTheTime)
+TEST(MongoValueText, DoesNotDependOnTheLocale)
 {
     CLocale locale(QLocale(QLocale::German, QLocale::Germany));
-    const TVariant date = TVariant::MakeDate(MongoDate::Encode({2021, 3, 4, 5, 6, 7, 89}));
-    EXPECT_EQ(MongoValueText(Array(VarKind::Date, {date}), u'.'),
-              u'[' + QLocale().toString(QDate(2021, 3, 4), QLocale::ShortFormat) + QStringLiteral(" 05:06:07.089]"));
+    EXPECT_EQ(MongoValueText(TVariant(1.25)), QStringLiteral("1.25"));
+    EXPECT_EQ(MongoValueText(Array(VarKind::Double, {TVariant(0.5)})), QStringLiteral("[0.5]"));
+    EXPECT_EQ(MongoValueText(TVariant(int32_t(1000))), QStringLiteral("1000"));
+}
+
+// Dates inside arrays are written as top-level ones: the user's short date
+// would lose the century (1960-01-02 as 1/2/60).
+TEST(MongoValueText, DateInsideAnArrayIsIso8601)
+{
+    CLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const TVariant date1960 = TVariant::MakeDate(MongoDate::Encode({1960, 1, 2, 3, 4, 5, 6}));
+    const TVariant date2040 = TVariant::MakeDate(MongoDate::Encode({2040, 12, 31, 23, 59, 59, 999}));
+    EXPECT_EQ(MongoValueText(Array(VarKind::Date, {date1960, date2040})),
+              QStringLiteral("[1960-01-02T03:04:05.006,2040-12-31T23:59:59.999]"));
+}
+
+// BSON types the variant kinds have no room for: kept as they are (written
+// back to the same bytes), shown in the column as the MongoDB shell shows
+// them, and in embedded JSON in Extended JSON. The bytes are pymongo's.
+TEST(MongoValueText, BsonTypesWithoutAKindOfTheirOwn)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Hex; // {"x": value}
+        const char *Text;
+        const char *Json;
+    } cases[] = {
+        {"Decimal128 0.1", "1800000013780001000000000000000000000000003e3000", "0.1", R"({"$numberDecimal":"0.1"})"},
+        {"Decimal128 largest exponent", "18000000137800000000000a5bc138938d44c64d31fe5f00",
+         "1.000000000000000000000000000000000E+6144",
+         R"({"$numberDecimal":"1.000000000000000000000000000000000E+6144"})"},
+        {"Decimal128 -0", "18000000137800000000000000000000000000000040b000", "-0", R"({"$numberDecimal":"-0"})"},
+        {"Decimal128 NaN", "180000001378000000000000000000000000000000007c00", "NaN", R"({"$numberDecimal":"NaN"})"},
+        {"Decimal128 -Infinity", "18000000137800000000000000000000000000000000f800", "-Infinity",
+         R"({"$numberDecimal":"-Infinity"})"},
+        {"Decimal128 1.000", "18000000137800e8030000000000000000000000003a3000", "1.000",
+         R"({"$numberDecimal":"1.000"})"},
+        {"Decimal128 -1.23E-10", "180000001378007b0000000000000000000000000028b000", "-1.23E-10",
+         R"({"$numberDecimal":"-1.23E-10"})"},
+        {"timestamp", "100000001178000700000000f1536500", "Timestamp(1700000000, 7)",
+         R"({"$timestamp":{"t":1700000000,"i":7}})"},
+        {"min key", "08000000ff780000", R"({"$minKey":1})", R"({"$minKey":1})"},
+        {"max key", "080000007f780000", R"({"$maxKey":1})", R"({"$maxKey":1})"},
+        {"undefined", "0800000006780000", R"({"$undefined":true})", R"({"$undefined":true})"},
+        {"DBPointer", "1d0000000c78000500000064622e63005f1e2d3c4b5a69788796a5b400",
+         R"({"$dbPointer":{"$ref":"db.c","$id":{"$oid":"5f1e2d3c4b5a69788796a5b4"}}})",
+         R"({"$dbPointer":{"$ref":"db.c","$id":{"$oid":"5f1e2d3c4b5a69788796a5b4"}}})"},
+        {"code with scope",
+         "320000000f78002a0000001600000066756e6374696f6e28297b72657475726e20783b7d000c000000107800010000000000",
+         R"({"$code":"function(){return x;}","$scope":{"x":1}})",
+         R"({"$code":"function(){return x;}","$scope":{"x":1}})"},
+        {"binary subtype 5", "1000000005780003000000050102ff00", R"({"$binary":{"base64":"AQL\/","subType":"05"}})",
+         R"({"$binary":{"base64":"AQL\/","subType":"05"}})"},
+        {"binary subtype 1", "0e00000005780001000000010100", R"({"$binary":{"base64":"AQ==","subType":"01"}})",
+         R"({"$binary":{"base64":"AQ==","subType":"01"}})"},
+        {"binary subtype 7", "0f0000000578000200000007616200", R"({"$binary":{"base64":"YWI=","subType":"07"}})",
+         R"({"$binary":{"base64":"YWI=","subType":"07"}})"},
+        {"binary subtype 80", "0f0000000578000200000080616200", R"({"$binary":{"base64":"YWI=","subType":"80"}})",
+         R"({"$binary":{"base64":"YWI=","subType":"80"}})"},
+        {"regular expression", "0f0000000b7800615c2f6200690000", "/a\\/b/i",
+         R"({"$regularExpression":{"pattern":"a\\\/b","options":"i"}})"},
+        {"JavaScript", "130000000d780007000000782b2b3b20780000", "x++; x", R"({"$code":"x++; x"})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray bytes = FromHex(c.Hex);
+        IBSONDocumentPtr doc;
+        ASSERT_NO_THROW(doc = DecodeAll(bytes));
+        EXPECT_EQ(MongoValueText(doc->Get_Item(QStringLiteral("x"))).toStdString(), std::string(c.Text));
+        EXPECT_EQ(BsonToJson(doc).toStdString(), std::string(R"({"x":)") + c.Json + "}");
+        EXPECT_EQ(Encode(doc).toHex().toStdString(), std::string(c.Hex));
+    }
+}
+
+// NaN and the infinities are no JSON numbers; negative zero keeps its sign.
+TEST(MongoValueText, EmbeddedDoublesAreValidJson)
+{
+    const IBSONDocumentPtr doc = CreateBSONDocument();
+    doc->Set_Item(QStringLiteral("n"), TVariant(std::numeric_limits<double>::quiet_NaN()));
+    doc->Set_Item(QStringLiteral("i"), TVariant(-std::numeric_limits<double>::infinity()));
+    doc->Set_Item(QStringLiteral("z"), TVariant(-0.0));
+    doc->Set_Item(QStringLiteral("p"), TVariant(0.1 + 0.2));
+    doc->Set_Item(QStringLiteral("b"), TVariant(1e300));
+    EXPECT_EQ(BsonToJson(doc), QStringLiteral(R"({"n":{"$numberDouble":"NaN"},"i":{"$numberDouble":"-Infinity"},)"
+                                              R"("z":-0.0,"p":0.30000000000000004,"b":1e+300})"));
 }
 
 TEST(MongoValueText, KindsWithoutTextRaise)
 {
-    EXPECT_THROW(MongoValueText(TVariant::MakeOfKind(VarKind::Decimal), u'.'), EConvertError);
+    EXPECT_THROW(MongoValueText(TVariant::MakeOfKind(VarKind::Decimal)), EConvertError);
 }
 
 // ---- against the server ----
@@ -206,8 +304,12 @@ TEST_F(MongoReaderTest, ReadsEveryDocumentOfALargeCollectionWithExactTexts)
     for (; FReader.HasNext(); FReader.Next(), ++row) {
         ASSERT_LT(row, kPeopleCount);
         EXPECT_EQ(FReader.RecNo(), row + 1);
-        for (int c = 0; c < columns.size(); ++c)
+        for (int c = 0; c < columns.size(); ++c) {
             ASSERT_EQ(FReader.ColumnValue(c), ExpectedPeopleText(row, columns[c])) << "row " << row << " " << columns[c].toStdString();
+            // A null is NULL, not a text: only the null city and "nothing".
+            const bool null = columns[c] == u"nothing" || (columns[c] == u"city" && row % 7 == 3);
+            ASSERT_EQ(FReader.ColumnIsNull(c), null) << "row " << row << " " << columns[c].toStdString();
+        }
     }
     EXPECT_EQ(row, kPeopleCount);
     EXPECT_FALSE(FReader.Next());  // past the end stays there

@@ -87,7 +87,7 @@ QString ExpectedPeopleText(int i, const QString &column)
     if (column == QLatin1String("age"))
         return QString::number(i);
     if (column == QLatin1String("city"))
-        return i % 7 == 3 ? QStringLiteral("null") : QStringLiteral("c%1").arg(i % 10);
+        return i % 7 == 3 ? QString() : QStringLiteral("c%1").arg(i % 10); // null: the column is NULL
     if (column == QLatin1String("nested"))
         return QStringLiteral("{\"a\":%1,\"b\":[1,\"x\"]}").arg(i);
     if (column == QLatin1String("tags"))
@@ -105,7 +105,7 @@ QString ExpectedPeopleText(int i, const QString &column)
     if (column == QLatin1String("big"))
         return QString::number(9007199254740993LL + i);
     if (column == QLatin1String("nothing"))
-        return QStringLiteral("null");
+        return QString();
     if (column == QLatin1String("mixed"))
         return QStringLiteral("[%1,{\"d\":1}]").arg(i);
     return QStringLiteral("?") + column;

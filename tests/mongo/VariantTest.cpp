@@ -7,39 +7,6 @@
 
 namespace {
 
-TEST(GeneralFloatText, FormatsLikeTheSharedRule)
-{
-    const struct
-    {
-        double Value;
-        const char *Text;
-    } cases[] = {
-        {0.0, "0"},
-        {1.0, "1"},
-        {-1.5, "-1.5"},
-        {0.1, "0.1"},
-        {100.0, "100"},
-        {1.0 / 3.0, "0.333333333333333"},
-        {2.0 / 3.0, "0.666666666666667"},
-        {123456789012345.0, "123456789012345"},
-        {999999999999999.0, "999999999999999"},
-        {1234567890123456.0, "1.23456789012346E15"},
-        {1e15, "1E15"},
-        {1e20, "1E20"},
-        {0.00001, "0.00001"},
-        {0.000012345, "0.000012345"},
-        {0.000001, "1E-6"},
-        {-1.5e-7, "-1.5E-7"},
-        {1.7976931348623157e308, "1.79769313486232E308"},
-        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
-        {std::numeric_limits<double>::infinity(), "INF"},
-        {-std::numeric_limits<double>::infinity(), "-INF"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(FormatGeneralFloat(c.Value, QLatin1Char('.')).toStdString(), std::string(c.Text)) << c.Text;
-    EXPECT_EQ(FormatGeneralFloat(2.5, QLatin1Char(',')), QStringLiteral("2,5"));
-}
-
 TEST(DateValues, EncodeAndDecode)
 {
     EXPECT_EQ(MongoDate::Encode({1970, 1, 1}), 25569.0);

@@ -126,7 +126,7 @@ const TDetectCase kNormalising[] = {
     {u"isodate(\"x\")", u"ISODate"},
     {u"ISODate", u"ISODate"},
     {u"mar 4, 2021", u"mon dd, yyyy"},
-    {u"|0/03/2021", u"dd/mm/yyyy"}, // "[1|2]" admits a bar, as it always has
+    {u"|0/03/2021", u"Cannot Detect"}, // "[1|2]" admits a bar, but "|0" is no day
     {u"2021x03x04 05:06:07.089", u"yyyy.mm.dd hh24:mi:ss.fff"},
     {u"123456", u"Cannot Detect"},
     {u"0.", u"Excel Time"},
@@ -170,6 +170,30 @@ TEST_F(DateFormatDetectorTest, EveryEntryRecognisesItsOwnShape)
 TEST_F(DateFormatDetectorTest, OrderQuotesCaseAndBadInput)
 {
     ExpectCases(std::begin(kNormalising), std::end(kNormalising));
+}
+
+// Texts of a date's shape that are no real date name no format; a later
+// entry that reads them as a real date still does.
+const TDetectCase kImpossibleDates[] = {
+    {u"2021-02-31", u"Cannot Detect"},
+    {u"2021-02-29", u"Cannot Detect"},
+    {u"2020-02-29", u"yyyy-mm-dd"},
+    {u"2021-00-00", u"Cannot Detect"},
+    {u"00/00/2021", u"Cannot Detect"},
+    {u"31/04/2021", u"Cannot Detect"},
+    {u"2021-03-04 24:00:00", u"Cannot Detect"},
+    {u"2021-03-04T24:00:00.000Z", u"Cannot Detect"},
+    {u"20000100", u"Cannot Detect"},
+    {u"20000229", u"yyyymmdd"},
+    {u"19000229", u"Cannot Detect"}, // 1900 was no leap year
+    {u"0000-03-04", u"Cannot Detect"},
+    {u"02/30/2021", u"Cannot Detect"},
+    {u"12/31/2021", u"mm/dd/yyyy"},
+};
+
+TEST_F(DateFormatDetectorTest, OnlyRealDatesNameAFormat)
+{
+    ExpectCases(std::begin(kImpossibleDates), std::end(kImpossibleDates));
 }
 
 TEST_F(DateFormatDetectorTest, EntryOrderIsKept)

@@ -48,7 +48,8 @@ TEST(DateFormatMatcherTest, FileMatcherProposesOnlyWritableFormats)
     } cases[] = {
         {{{"2021-03-04"}}, QStringLiteral("YYYY-MM-DD")},
         {{{"2021-03-04T05:06:07Z"}, {""}}, QStringLiteral("YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"")},
-        {{{"2021-03-04"}, {"N/A"}}, QString()}, // the last text is undetectable
+        {{{"2021-03-04"}, {"N/A"}}, QStringLiteral("YYYY-MM-DD")}, // N/A is no value
+        {{{"2021-03-04"}, {"junk"}}, QString()},                 // not every value is a date
         {{{"44256"}}, QString()},
         {{{"0.5"}}, QString()},
         {{{"202103"}}, QString()},

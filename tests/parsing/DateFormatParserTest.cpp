@@ -1,6 +1,7 @@
 #include "ParsingTestSupport.h"
 #include "parsing/UConvertError.h"
 #include "parsing/UDateFormatParser.h"
+#include "parsing/UOracleDateFormatParser.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,13 @@ const TParseCase kParseCases[] = {
     {u"44256", u"Excel Date", u"1900-01-01 00:00:00.000"},        // no date groups
     {u"  2021-03-04", u"yyyy-mm-dd", u"1900-01-01 00:00:00.000"}, // the text is matched as given
     // Readings that follow from assigning groups by their expression text:
-    {u"19991231", u"yyyymmdd", u"2099-12-31 00:00:00.000"}, // the century group is ignored
+    {u"19991231", u"yyyymmdd", u"1999-12-31 00:00:00.000"}, // the century group gives the century
     {u"2021-03-04 05:06:07.12", u"yyyy-mm-dd hh24:mi:ss.ff", u"2012-03-04 05:06:07.000"}, // ".12" is a year
     {u"March 4, 2021", u"mon dd, yyyy", u"2021-01-04 00:00:00.000"},                      // full names give month 1
     {u"2021-03-04 PM 05:06:07", u"yyyy-mm-dd AM hh:mi:ss", u"2021-03-04 17:06:07.000"},
     {u"2021-03-04 am 05:06:07", u"yyyy-mm-dd AM hh:mi:ss", u"2021-03-04 05:06:07.000"},
-    {u"12:30:00 PM", u"hh24:mi:ss AM", nullptr},                               // 12 + 12 is hour 24
+    {u"12:30:00 PM", u"hh24:mi:ss AM", u"1900-01-01 12:30:00.000"}, // 12 PM is noon
+    {u"12:30:00 AM", u"hh24:mi:ss AM", u"1900-01-01 00:30:00.000"}, // and 12 AM midnight
     {u"2021-03-04 05:06:07.123456", u"yyyy-mm-dd hh24:mi:ss.ffffff", nullptr}, // 123456 milliseconds
     {u"2021-02-30", u"yyyy-mm-dd", nullptr},
     {u"2021-03-04 24:00:00", u"yyyy-mm-dd hh24:mi:ss", nullptr},
@@ -107,11 +109,67 @@ TEST(DateFormatParserTest, DetectColumnFormat)
         EXPECT_EQ(parser.DetectColumnFormat(c.Rows, c.Column), c.Expected);
 }
 
+// MongoDB data often holds one column's dates in several ISO 8601 forms; a
+// value not of the column's form is written in it, as the same UTC moment.
+TEST(DateFormatParserTest, AnIsoValueOfAnotherFormIsConvertedByItsOwnForm)
+{
+    TOracleDateFormatParser parser(kEnglish);
+    const QString column = parser.ToTargetFormat(QStringLiteral("yyyy-mm-ddThh24:mi:ss.fff"));
+    const struct {
+        const char16_t *Text;
+        const char16_t *Expected;
+    } cases[] = {
+        {u"2024-02-29T12:34:56.789", u"2024-02-29T12:34:56.789"},
+        {u"2024-02-29T12:34:56Z", u"2024-02-29T12:34:56.000"},
+        {u"2024-02-29T12:34:56.789Z", u"2024-02-29T12:34:56.789"},
+        {u"2024-02-29T12:34:56.789+05:00", u"2024-02-29T07:34:56.789"},
+        {u"2024-02-29 12:34:56.789123", u"2024-02-29T12:34:56.789"},
+        {u"1960-01-02", u"1960-01-02T00:00:00.000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parser.ConvertDateText(QString::fromUtf16(c.Text), column), QString::fromUtf16(c.Expected))
+            << QString::fromUtf16(c.Text).toStdString();
+    // Other column forms, month names and 12-hour clocks included.
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("2024-02-29T17:04:05+01:00"), QStringLiteral("DD/MM/YYYY HH24:MI:SS")),
+              u"29/02/2024 16:04:05");
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("2024-02-29T17:04:05Z"), QStringLiteral("MON DD YYYY HH:MIAM")), u"feb 29 2024 05:04PM"); // month names go to Oracle in English
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("2024-02-29T17:04:05Z"), QStringLiteral("DY, DD MON YYYY")), u"Thu, 29 feb 2024");
+    // Neither of the column's form nor ISO 8601, or no real date: refused
+    // here, so that no lenient target reads it as another date. A two-digit
+    // year cannot hold 1960.
+    const struct {
+        const char16_t *Text;
+        const char16_t *Format;
+    } refused[] = {
+        {u"not a date", u"YYYY-MM-DD\"T\"HH24:MI:SS.FF3"},
+        {u"0.1", u"YYYY-MM-DD\"T\"HH24:MI:SS.FF3"},
+        {u"2021-02-31T00:00:00.000", u"YYYY-MM-DD\"T\"HH24:MI:SS.FF3"},
+        {u"1960-01-02", u"DD/MM/YY"},
+    };
+    for (const auto &c : refused)
+        EXPECT_THROW(parser.ConvertDateText(QString::fromUtf16(c.Text), QString::fromUtf16(c.Format)), EConvertError)
+            << QString::fromUtf16(c.Text).toStdString();
+    try {
+        parser.ConvertDateText(QStringLiteral("true"), column);
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), u"'true' is not a date of the form YYYY-MM-DD\"T\"HH24:MI:SS.FF3");
+    }
+    // The current date's word and masks of the user's own go to the target as they are.
+    EXPECT_EQ(parser.ConvertDateText(QStringLiteral("junk"), QStringLiteral("YYYY-MM-DD HH12")), u"junk");
+}
+
 TEST(DateFormatParserTest, DetectColumnRawFormat)
 {
     TDateFormatParser parser(kEnglish);
     EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {""}}, 0), u"yyyy-mm-dd");
-    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {"N/A"}}, 0), u"Cannot Detect"); // N/A counts here
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {"N/A"}}, 0), u"yyyy-mm-dd"); // N/A is no value
+    // A column is one of dates only when every value in it is a date.
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {"junk"}, {"2021-03-05"}}, 0), u"CANNOT DETECT");
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"20000101"}, {"20000100"}}, 0), u"CANNOT DETECT");
+    // Mixed ISO 8601 forms: the last one names the format.
+    EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04T05:06:07Z"}, {"2021-03-04T05:06:07.089"}}, 0),
+              u"yyyy-mm-ddThh24:mi:ss.fff");
     EXPECT_EQ(parser.DetectColumnRawFormat({{"2021-03-04"}, {"null"}}, 0), u"yyyy-mm-dd");
     EXPECT_EQ(parser.DetectColumnRawFormat({{""}, {""}}, 0), u"CANNOT DETECT");
     EXPECT_EQ(parser.DetectColumnRawFormat({}, 0), u"CANNOT DETECT");
@@ -170,8 +228,8 @@ TEST(DateFormatParserTest, ExcelSerialsOutsideTheDatesRaise)
     } cases[] = {
         {kEnglish, u"2958466", u"'2958466' is not a valid date and time"},
         {kEnglish, u"-693594", u"'-693594' is not a valid date and time"},
-        {kEnglish, u"1e20", u"'1E20' is not a valid date and time"},
-        {kGerman, u"1.5e20", u"'1,5E20' is not a valid date and time"},
+        {kEnglish, u"1e20", u"'100000000000000000000' is not a valid date and time"},
+        {kGerman, u"1.5e21", u"'1.5e+21' is not a valid date and time"},
     };
     for (const auto &c : cases) {
         TDateFormatParser parser(c.Locale);

@@ -40,8 +40,16 @@ TEST(NumberFormatParserTest, DetectNumberFormat)
         {u"false", nfBoolean, nfBoolean},
         {u"是", nfBoolean, nfBoolean},
         {u"否", nfBoolean, nfBoolean},
+        {u"on", nfBoolean, nfBoolean},
+        {u"F", nfBoolean, nfBoolean}, // false, as for a boolean column
         {u"FF", nfHex, nfHex},
-        {u"1E5", nfHex, nfHex},
+        {u"1A", nfHex, nfHex},
+        // Decimal numbers in exponent form, as doubles are written, are never
+        // taken for hexadecimal.
+        {u"1E5", nfNormal, nfNormal},
+        {u"1E15", nfNormal, nfNormal},
+        {u"1E+300", nfNormal, nfNormal},
+        {u"1E-5", nfNormal, nfNormal},
         {u"ff", nfNormal, nfNormal},
         {u"123", nfNormal, nfNormal},
         {u" FF", nfNormal, nfNormal}, // hexadecimal is tested untrimmed
@@ -87,7 +95,11 @@ TEST(NumberFormatParserTest, ToNumberText)
         {u"否", nfBoolean, u"0", u"0", u"0"},
         {u"no", nfBoolean, u"0", u"0", u"0"},
         {u"FF", nfHex, u"255", u"255", u"255"},
-        {u"FFFFFFFFFFFFF", nfHex, u"4.5035996273705E15", u"4,5035996273705E15", u"4.5035996273705E15"},
+        {u"FFFFFFFFFFFFF", nfHex, u"4503599627370495", u"4503599627370495", u"4503599627370495"},
+        {u"FFFFFFFFFFFFFFFF", nfHex, u"18446744073709551615", u"18446744073709551615", u"18446744073709551615"},
+        {u"on", nfBoolean, u"1", u"1", u"1"},
+        {u"t", nfBoolean, u"1", u"1", u"1"},
+        {u"OFF", nfBoolean, u"0", u"0", u"0"},
         {u"US$1,234.50", nfDollar, u"1,234.50", u"1,234.50", u"1,234.50"},
         {u"$ 12 ", nfDollar, u"12", u"12", u"12"},
         {u"NumberLong(\"42\")", nfNumberLong, u"42", u"42", u"42"},

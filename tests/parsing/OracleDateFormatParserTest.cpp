@@ -70,18 +70,21 @@ TEST(OracleDateFormatParserTest, BuildTargetExpression)
 {
     const QString toDate3 = QStringLiteral("TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3'),"
                                            "'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS')");
-    const QString zoneToDate = QStringLiteral("TO_DATE(to_char(TO_TIMESTAMP_TZ(ParamName,'DD/MON/YYYY:HH24:MI:SS "
-                                              "TZH:TZM'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS')");
+    // A value with an offset goes into a column without a zone as the UTC
+    // moment, not as its local wall time.
+    const QString zoneToDate =
+        QStringLiteral("TO_DATE(to_char(SYS_EXTRACT_UTC(TO_TIMESTAMP_TZ(ParamName,'DD/MON/YYYY:HH24:MI:SS "
+                       "TZH:TZM')),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS')");
     const QString zoneToTimestamp =
-        QStringLiteral("TO_TIMESTAMP(to_char(TO_TIMESTAMP_TZ(ParamName,'DD/MON/YYYY:HH24:MI:SS TZH:TZM'),"
-                       "'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')");
+        QStringLiteral("SYS_EXTRACT_UTC(TO_TIMESTAMP_TZ(ParamName,'DD/MON/YYYY:HH24:MI:SS TZH:TZM'))");
     const struct {
         QString Option;
         TFieldType Type;
         QString Expected;
     } cases[] = {
         {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftDateTime, toDate3},
-        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftTimeStampOffset, toDate3},
+        // A timestamp with a zone keeps the fraction: no round trip through DATE.
+        {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftTimeStampOffset, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3")},
         {QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftTimeStamp, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3")},
         {QStringLiteral("yyyy-mm-dd hh24:mi:ss.fff"), ftTimeStamp, QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3")},
         {QStringLiteral("DD/MON/YYYY:HH24:MI:SS TZH:TZM"), ftDateTime, zoneToDate},
@@ -136,12 +139,15 @@ TEST(OracleDateFormatParserTest, ConvertDateText)
         {kEnglish, u"2021-03-04 05:06:07.1234567 +02:00", u"YYYY-MM-DD HH24:MI:SS.FF7 TZH:TZM",
          u"2021-03-04 05:06:07.123456 +02:00"},
         {kEnglish, u"2021-03-04 05:06:07.1234567 +02:00", u"detect per record", u"2021-03-04 05:06:07.123456 +02:00"},
+        // Not that shape but ISO 8601: converted by its own form, as UTC.
         {kEnglish, u"2021-03-04 05:06:07", u"YYYY-MM-DD HH24:MI:SS.FF7 TZH:TZM",
-         u"2021-03-04 05:06:07"}, // not that shape
+         u"2021-03-04 05:06:07.000000 +00:00"},
         {kEnglish, u"44256.5", u"EXCEL DATETIME", u"2021-03-01 12:00:00"},
         {kEnglish, u"0.25", u"EXCEL TIME", u"06:00:00"},
-        {kEnglish, u"ISODate(\"2021-03-04T05:06:07.089Z\")", u"ISODATE", u"2021-03-04T05:06:07.089Z"},
-        {kEnglish, u"isodate(\"2021-03-04T05:06:07.089Z\")", u"detect per record", u"2021-03-04T05:06:07.089Z"},
+        // ISODate texts in any ISO 8601 form, written in the one form the mask reads.
+        {kEnglish, u"ISODate(\"2021-03-04T05:06:07.089Z\")", u"ISODATE", u"2021-03-04T05:06:07.089+00:00"},
+        {kEnglish, u"isodate(\"2021-03-04T05:06:07.089Z\")", u"detect per record", u"2021-03-04T05:06:07.089+00:00"},
+        {kEnglish, u"ISODate(\"2021-03-04T10:06:07+05:00\")", u"ISODATE", u"2021-03-04T05:06:07.000+00:00"},
         {kEnglish, u"ISODate(2021)", u"ISODATE", u"ISODate(2021)"}, // no wrapper, nothing cut
         {kEnglish, u"04 Mar 2021", u"DD MON YYYY", u"04 mar 2021"},
         {kFrench, u"04 mars 2021", u"DD MON YYYY", u"04 mar 2021"},

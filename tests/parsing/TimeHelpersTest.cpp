@@ -1,7 +1,7 @@
 #include "ParsingTestSupport.h"
 #include "parsing/UConvertError.h"
 #include "parsing/UDateTimeFormat.h"
-#include "parsing/UGeneralFloatText.h"
+#include "parsing/UDateValue.h"
 #include "parsing/UTimeHelpers.h"
 
 #include <cmath>
@@ -10,34 +10,6 @@
 
 namespace
 {
-
-TEST(GeneralFloatTextTest, Notation)
-{
-    const struct {
-        double Value;
-        const char16_t *Text;
-    } cases[] = {
-        {0, u"0"},
-        {255, u"255"},
-        {-12.5, u"-12.5"},
-        {0.1, u"0.1"},
-        {1.0 / 3, u"0.333333333333333"},
-        {0.00001, u"0.00001"},
-        {0.000001, u"1E-6"},
-        {-0.0000015, u"-1.5E-6"},
-        {123456789012345.0, u"123456789012345"},
-        {1e15, u"1E15"},
-        {1234567890123456.0, u"1.23456789012346E15"},
-        {1e20, u"1E20"},
-        {999999999999999.9, u"1E15"}, // rounding to 15 digits carries into a new digit
-        {std::numeric_limits<double>::quiet_NaN(), u"NAN"},
-        {-std::numeric_limits<double>::infinity(), u"-INF"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(GeneralFloatText(c.Value), QString::fromUtf16(c.Text)) << c.Value;
-    EXPECT_EQ(GeneralFloatText(-12.5, u','), u"-12,5");
-    EXPECT_EQ(GeneralFloatText(1.5e20, u','), u"1,5E20");
-}
 
 TEST(DateValueTest, EncodeDecodeAndTexts)
 {
@@ -71,6 +43,47 @@ TEST(DateValueTest, EncodeDecodeAndTexts)
     }
     EXPECT_THROW(DateText(kMaxDateValue), EConvertError);
     EXPECT_THROW(DateText(std::nan("")), EConvertError);
+}
+
+TEST(DateValueTest, ReadIsoDateTime)
+{
+    const struct {
+        const char16_t *Text;
+        const char16_t *Utc; // DateValueText of the UTC moment; nullptr: not ISO 8601
+        const char16_t *Fraction;
+    } cases[] = {
+        {u"2024-02-29T12:34:56.789Z", u"2024-02-29 12:34:56.789", u"789"},
+        {u"2024-02-29T12:34:56Z", u"2024-02-29 12:34:56.000", u""},
+        {u"2024-02-29t12:34:56.789z", u"2024-02-29 12:34:56.789", u"789"},
+        {u"2024-02-29 12:34:56.789123", u"2024-02-29 12:34:56.789", u"789123"},
+        {u"2024-02-29T12:34:56.789+05:00", u"2024-02-29 07:34:56.789", u"789"},
+        {u"2024-02-29T02:00:00-05:30", u"2024-02-29 07:30:00.000", u""},
+        {u"2024-02-29T23:30:00-0100", u"2024-03-01 00:30:00.000", u""},
+        {u"2024-03-01T00:30:00+01", u"2024-02-29 23:30:00.000", u""},
+        {u"2024-02-29T12:34", u"2024-02-29 12:34:00.000", u""},
+        {u"1960-01-02", u"1960-01-02 00:00:00.000", u""},
+        {u" 2040-06-01T00:00:00.5Z ", u"2040-06-01 00:00:00.500", u"5"},
+        {u"2021-02-29", nullptr, nullptr},
+        {u"2021-03-04T24:00:00Z", nullptr, nullptr},
+        {u"2021-03-04Z", nullptr, nullptr},
+        {u"2021-03-04T05:06:07+", nullptr, nullptr},
+        {u"2021-03-04T05:06:07.Z", nullptr, nullptr},
+        {u"2021-03-04T05:06:07 junk", nullptr, nullptr},
+        {u"04/03/2021", nullptr, nullptr},
+        {u"", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        TIsoDateTime value;
+        const bool read = ReadIsoDateTime(QString::fromUtf16(c.Text), value);
+        EXPECT_EQ(read, c.Utc != nullptr) << QString::fromUtf16(c.Text).toStdString();
+        if (!read || !c.Utc)
+            continue;
+        const TDateTimeParts &p = value.Utc;
+        EXPECT_EQ(DateValueText(EncodeDateValue(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.Millisecond)),
+                  QString::fromUtf16(c.Utc))
+            << QString::fromUtf16(c.Text).toStdString();
+        EXPECT_EQ(value.FractionDigits, QString::fromUtf16(c.Fraction)) << QString::fromUtf16(c.Text).toStdString();
+    }
 }
 
 TEST(TimeHelpersTest, FormatElapsed)

@@ -214,7 +214,10 @@ private:
     TMemoryLogAppender FAppender;
 };
 
-TEST(SqlCreatorTest, ParseNumberFixesEachFieldsNumberKindByItsFirstValue)
+// Every value is read by its own shape: an earlier value of the field
+// never makes a later one be read as something else (12,5 first must not
+// make 1.5 read as 15, nor 1,5 make 2.25 read as 225).
+TEST(SqlCreatorTest, ParseNumberReadsEveryValueByItsOwnShape)
 {
     TLogCapture log;
     TCreatorFixture f(kOracle, u"Append"_s, QString(), {{u"amount"_s, ftFloat}, {u"price"_s, ftFloat}});
@@ -224,20 +227,28 @@ TEST(SqlCreatorTest, ParseNumberFixesEachFieldsNumberKindByItsFirstValue)
         TNumberTextMode Mode;
         const char16_t *Expected;
     } steps[] = {
-        {0, u"12,5", TNumberTextMode::SQL, u"12.5"}, // comma decimal from now on
-        {0, u"1.234,5", TNumberTextMode::SQL, u"1234.5"},
-        {1, u"1,234.50", TNumberTextMode::SQL, u"1234.50"}, // thousands separator from now on
+        {0, u"12,5", TNumberTextMode::SQL, u"12.5"},
+        {0, u"1.5", TNumberTextMode::SQL, u"1.5"},
+        {0, u"2.25", TNumberTextMode::SQL, u"2.25"},
+        {0, u"12-", TNumberTextMode::SQL, u"-12"},
+        {0, u"1.5", TNumberTextMode::SQL, u"1.5"},
+        {0, u"1E15", TNumberTextMode::SQL, u"1E15"},
+        {0, u"FF", TNumberTextMode::SQL, u"255"},
+        {0, u"2.5", TNumberTextMode::SQL, u"2.5"},
+        {1, u"1,234.50", TNumberTextMode::SQL, u"1234.50"},
         {1, u"2,000", TNumberTextMode::DB, u"2000"},
-        {1, u"US$5", TNumberTextMode::SQL, u"US$5"}, // the kind stays normal
+        {1, u"US$5", TNumberTextMode::SQL, u"5"},
+        {1, u"true", TNumberTextMode::SQL, u"1"},
+        {1, u"1", TNumberTextMode::SQL, u"1"},
+        {1, u"on", TNumberTextMode::SQL, u"1"},
     };
     for (const auto &s : steps)
         EXPECT_EQ(f.Creator.ParseNumber(s.Field, QString::fromUtf16(s.Text), s.Mode), QString::fromUtf16(s.Expected))
             << QString::fromUtf16(s.Text).toStdString();
+    // The first shape of each field is logged once.
     EXPECT_EQ(log.Text().count(u"In TSqlCreator.ParseNumber, amount => nfNethedland"_s), 1) << log.Text().toStdString();
     EXPECT_EQ(log.Text().count(u"In TSqlCreator.ParseNumber, price => nfNormal"_s), 1);
-
-    f.Creator.Prepare(); // a new run detects again
-    EXPECT_EQ(f.Creator.ParseNumber(1, u"$5"_s, TNumberTextMode::SQL), u"5");
+    EXPECT_EQ(log.Text().count(u"In TSqlCreator.ParseNumber, "_s), 2);
 }
 
 TEST(SqlCreatorTest, IsEmptyDateText)
@@ -340,10 +351,14 @@ TEST(SqlCreatorTest, TextLiterals)
     const TTestField nullIf{u"S"_s, ftString, QString(), u"N/A"_s};
     CheckLiterals({
         {kOracle, text, u"O'Brien"_s, u"value:'O''Brien'"_s},
-        {kOracle, text, u"null"_s, u"value:null"_s},
+        // A text is a text: only a real NULL or the NULLIF text is NULL.
+        {kOracle, text, u"null"_s, u"value:'null'"_s},
+        {kOracle, text, u"(null)"_s, u"value:'(null)'"_s},
         {kOracle, text, u"NULL"_s, u"value:'NULL'"_s},
         {kOracle, text, u""_s, u"value:''"_s},
-        {kOracle, text, u"AT'&T"_s, u"value:'AT&T'"_s},
+        {kOracle, text, u"AT'&T"_s, u"value:'AT''&T'"_s},
+        {kPostgres, text, u"'&"_s, u"value:'''&'"_s},
+        {kOracle, text, QStringLiteral("nul\0inside"), u"value:'nul'||chr(0)||'inside'"_s},
         {kOracle, nullIf, u"n/a"_s, u"value:null"_s},
         {kOracle, nullIf, u"n/a!"_s, u"value:'n/a!'"_s},
         {kOracle, text, u"x');drop table t;--"_s, u"value:'x'');drop table t;--'"_s},
@@ -367,6 +382,9 @@ TEST(SqlCreatorTest, NumberLiterals)
         {kOracle, number, u"(1,234.50)"_s, u"value:1234.50"_s},
         {kOracle, number, u"NumberLong(\"42\")"_s, u"value:42"_s},
         {kOracle, number, u"NumberInt(7)"_s, u"value:7"_s},
+        // Other texts with parentheses are no numbers, not the NULL of their inside.
+        {kOracle, number, u"function(){return 1;}"_s, u"error"_s},
+        {kOracle, number, u"see (12)"_s, u"error"_s},
         {kOracle, number, u"12,5"_s, u"value:12.5"_s},
         {kOracle, number, u"$12"_s, u"value:12"_s},
         {kOracle, number, u"true"_s, u"value:1"_s},
@@ -374,7 +392,19 @@ TEST(SqlCreatorTest, NumberLiterals)
         {kOracle, number, u"null"_s, u"value:null"_s},
         {kOracle, number, u"N/A"_s, u"value:null"_s},
         {kOracle, number, u"NA"_s, u"value:null"_s},
-        {kOracle, number, u"NaN"_s, u"value:null"_s},
+        {kOracle, number, u"NaN"_s, u"value:BINARY_DOUBLE_NAN"_s},
+        {kPostgres, number, u"NaN"_s, u"value:'NaN'"_s},
+        {kPostgres, number, u"-Infinity"_s, u"value:'-Infinity'"_s},
+        // PostgreSQL reads a quoted number with the column's own input, as it
+        // reads a bound one: -0 stays -0 in a double column, 1.5 is refused
+        // by an integer column rather than rounded.
+        {kPostgres, number, u"-0"_s, u"value:'-0'"_s},
+        {kPostgres, {u"N"_s, ftInteger}, u"1.5"_s, u"value:'1.5'"_s},
+        {kPostgres, {u"N"_s, ftInteger}, u"1E5"_s, u"value:100000"_s},
+        {kOracle, {u"N"_s, ftLargeint}, u"1e+15"_s, u"value:1000000000000000"_s},
+        {kOracle, number, u"Infinity"_s, u"value:BINARY_DOUBLE_INFINITY"_s},
+        {kOracle, number, u"1e+300"_s, u"value:1e+300"_s},
+        {kOracle, number, u"1E15"_s, u"value:1E15"_s},
         {kOracle, number, u"-"_s, u"value:null"_s},
         {kOracle, number, u"--"_s, u"value:null"_s},
         {kOracle, number, u"  "_s, u"value:null"_s},
@@ -386,7 +416,8 @@ TEST(SqlCreatorTest, NumberLiterals)
         {kOracle, number, u"--1"_s, u"error"_s},
         {kOracle, number, u"5-"_s, u"value:-5"_s},
         {kOracle, number, u"1 2"_s, u"error"_s},
-        {kOracle, number, u"inf"_s, u"error"_s},
+        {kOracle, number, u"inf"_s, u"value:BINARY_DOUBLE_INFINITY"_s},
+        {kOracle, number, u"infinite"_s, u"error"_s},
         {kOracle, number, u"1.2.3"_s, u"error"_s},
         {kOracle, number, u"'1'"_s, u"value:1"_s},
         {kOracle, number, u"1'||'2"_s, u"error"_s},
@@ -401,6 +432,13 @@ TEST(SqlCreatorTest, BooleanLiterals)
         {kOracle, flag, u"true"_s, u"value:1"_s},
         {kOracle, flag, u"No"_s, u"value:0"_s},
         {kOracle, flag, u"1"_s, u"value:1"_s},
+        {kOracle, flag, u"on"_s, u"value:1"_s},
+        {kOracle, flag, u"f"_s, u"value:0"_s},
+        // PostgreSQL's boolean columns take true and false, not 1 and 0.
+        {kPostgres, flag, u"true"_s, u"value:true"_s},
+        {kPostgres, flag, u"t"_s, u"value:true"_s},
+        {kPostgres, flag, u"0"_s, u"value:false"_s},
+        {kPostgres, flag, u"N/A"_s, u"value:null"_s},
         {kOracle, {u"B"_s, ftBoolean, QString(), u"N/A"_s}, u"n/a"_s, u"value:null"_s},
         {kOracle, flag, u"maybe"_s, u"error"_s},
         {kOracle, flag, u"1 or 1=1"_s, u"error"_s},
@@ -421,14 +459,13 @@ TEST(SqlCreatorTest, DateLiterals)
         {kOracle, date, u" SYSDATE"_s, u"expr:sysdate"_s},
         {kPostgres, date, u"now()"_s, u"expr:now()"_s},
         {kOracle, {u"D"_s, ftDateTime, u"YYYY-MM-DD"_s, u"none"_s}, u"None"_s, u"expr:null"_s},
-        {kOracle, date, u"2023-01-05\r\n"_s, u"value:'2023-01-05  '"_s},
-        {kOracle, date, u"2023'&01-05"_s, u"value:'2023&01-05'"_s},
-        {kOracle, date, u"2023-01-05'); drop table t; --"_s, u"value:'2023-01-05''); drop table t; --'"_s},
+        {kOracle, date, u"2023-01-05\r\n"_s, u"value:'2023-01-05'"_s},
+        // A text that is no date of the field's form never reaches the statement.
+        {kOracle, date, u"2023'&01-05"_s, u"error"_s},
+        {kOracle, date, u"2023-01-05'); drop table t; --"_s, u"error"_s},
         {kOracle, sevenDigits, u"2021-03-04 05:06:07.1234567"_s, u"value:'2021-03-04 05:06:07.123456'"_s},
-        // The conversion cuts the last character; escaping comes after it,
-        // so the cut can never leave half of a doubled quote.
-        {kOracle, sevenDigits, u"2021-03-04 05:06:07.123456'"_s, u"value:'2021-03-04 05:06:07.123456'"_s},
-        {kOracle, sevenDigits, u"x''"_s, u"value:'x'''"_s},
+        {kOracle, sevenDigits, u"2021-03-04 05:06:07.123456'"_s, u"error"_s},
+        {kOracle, sevenDigits, u"x''"_s, u"error"_s},
     });
 }
 
@@ -482,9 +519,14 @@ TEST(SqlCreatorTest, NoValueChangesWhatTheStatementDoes)
     };
     QString out;
     for (const QString &value : hostile) {
-        statement.Render(
-            {f.Creator.ToSqlLiteral(0, u"1"_s), f.Creator.ToSqlLiteral(1, value), f.Creator.ToSqlLiteral(2, value)},
-            out);
+        // A date field refuses such texts outright; a real date stands in.
+        TSqlLiteral date;
+        try {
+            date = f.Creator.ToSqlLiteral(2, value);
+        } catch (const EConvertError &) {
+            date = f.Creator.ToSqlLiteral(2, u"2024-01-05"_s);
+        }
+        statement.Render({f.Creator.ToSqlLiteral(0, u"1"_s), f.Creator.ToSqlLiteral(1, value), date}, out);
         EXPECT_EQ(CodeOutsideLiterals(out), u"update ?.? set ?=?,?=to_timestamp(?,?)\r\nwhere ?=1 ;\r\n"_s)
             << value.toStdString() << "\n"
             << out.toStdString();
@@ -492,3 +534,20 @@ TEST(SqlCreatorTest, NoValueChangesWhatTheStatementDoes)
 }
 
 } // namespace
+
+// PostgreSQL texts cannot hold NUL: such a value is refused (a bad row), or,
+// when the session says so, loses its NUL characters. No script ever holds a
+// raw NUL.
+TEST(SqlCreatorTest, NulCharactersAreRefusedOrDroppedForPostgres)
+{
+    const QString value = QStringLiteral("nul\0inside");
+    TCreatorFixture pg(kPostgres, u"Append"_s, QString(), {{u"s"_s, ftString}, {u"n"_s, ftFloat}});
+    ExpectThrowsMessage<EConvertError>([&] { pg.Creator.ToSqlLiteral(0, value); },
+                                       u"The text holds a NUL character (U+0000), which the target database cannot "
+                                       u"store in a text; set StripNulChars=1 in the session to drop such "
+                                       u"characters."_s);
+    EXPECT_THROW(pg.Creator.ToSqlLiteral(1, QStringLiteral("1\0" "2")), EConvertError);
+    pg.Table->StripNulChars = true;
+    EXPECT_EQ(LiteralText(pg.Creator.ToSqlLiteral(0, value)), u"value:'nulinside'");
+    EXPECT_EQ(LiteralText(pg.Creator.ToSqlLiteral(1, QStringLiteral("1\0" "2"))), u"value:'12'");
+}

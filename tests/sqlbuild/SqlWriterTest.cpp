@@ -164,3 +164,33 @@ TEST(SqlWriterTest, WithoutFieldTypesTheSamplesAndTheSourceDecideTheFieldClasses
 }
 
 } // namespace
+
+// A missing value of the source is NULL in every column; a text that reads
+// "null" is a text, in the file as in the database.
+TEST(SqlWriterTest, ARealNullIsNullAndTheWordNullIsAText)
+{
+    TWriterFixture f(u"Append"_s, u"UTF-8"_s);
+    f.Writer.BeforeWork();
+    f.Writer.NewRecord();
+    f.Writer.SetValue(0, u"1"_s);
+    for (int i : {1, 2, 3})
+        f.Writer.SetNull(i);
+    f.Writer.Write();
+    f.Writer.NewRecord();
+    for (const auto &[i, value] : {std::pair{0, u"2"_s}, {1, u"null"_s}, {2, u""_s}, {3, u"(null)"_s}})
+        f.Writer.SetValue(i, value);
+    f.Writer.Write();
+    f.Writer.NewRecord();
+    for (const auto &[i, value] : {std::pair{0, u"3"_s}, {1, u"(null)"_s}, {2, u"null"_s}, {3, u""_s}})
+        f.Writer.SetValue(i, value);
+    f.Writer.Write();
+    f.Writer.AfterWork();
+    ExpectOracleScriptFile(TestSupport::ReadFile(f.Writer.ResolvedFileName()));
+    EXPECT_EQ(TestSupport::ReadFile(f.Writer.ResolvedFileName()),
+              QByteArray("insert into \"HR\".\"ORDERS\" (\"ID\",\"NAME\",\"CREATED\",\"AMOUNT\") \r\n"
+                         "  values (1,null,null,null) ;\r\n"
+                         "insert into \"HR\".\"ORDERS\" (\"ID\",\"NAME\",\"CREATED\",\"AMOUNT\") \r\n"
+                         "  values (2,'null',null,null) ;\r\n"
+                         "insert into \"HR\".\"ORDERS\" (\"ID\",\"NAME\",\"CREATED\",\"AMOUNT\") \r\n"
+                         "  values (3,'(null)',null,null) ;\r\n"));
+}

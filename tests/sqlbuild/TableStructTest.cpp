@@ -160,7 +160,11 @@ TEST(TableStructTest, InfersFieldTypesFromSamples)
         {"a long text makes memo even beside numbers", {"1", longText, "3"}, ftMemo},
         {"exactly 255 characters is not memo", {QString(255, u'y')}, ftString},
         {"a date", {"2023-01-05", "2023-02-06"}, ftDateTime},
-        {"a date with time", {"x", "2023-01-05 12:00:00"}, ftDateTime},
+        {"a date with time", {"", "2023-01-05 12:00:00"}, ftDateTime},
+        // A column is one of dates only when every value in it is a real date.
+        {"a word among dates makes text", {"x", "2023-01-05 12:00:00"}, ftString},
+        {"an impossible date is none", {"20000101", "20000100"}, ftInteger},
+        {"an integer that looks like a day", {"20000100"}, ftInteger},
         {"fractions of a second make timestamp", {"2023-01-05 12:00:00.123"}, ftTimeStamp},
         {"yyyymm is not taken for a date", {"202301"}, ftInteger},
     };

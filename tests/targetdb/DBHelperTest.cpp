@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "parsing/UValueRules.h"
 #include "platform/UExceptions.h"
 #include "targetdb/UOracleClient.h"
 #include "targetdb/UOracleDBHelper.h"
@@ -115,11 +116,10 @@ TEST(DBHelperNames, TypeCategoriesAndTextTests)
         EXPECT_FALSE(IsNumericType(t) || IsDateTimeType(t) || IsLobType(t)) << FieldTypeName(t).toStdString();
     EXPECT_TRUE(IsVarcharTypeText("varchar2(50)"));
     EXPECT_FALSE(IsVarcharTypeText("varchar2"));
-    EXPECT_TRUE(IsNullWord("(null)"));
-    EXPECT_FALSE(IsNullWord("NULL"));
-    for (const char *t : {"", "-", "--", "n/a", "N/A"})
-        EXPECT_TRUE(IsMissingValueText(t)) << t;
-    EXPECT_FALSE(IsMissingValueText("---"));
+    // The missing-value words are the value rules' (UValueRules).
+    for (const char *t : {"", "-", "--", "n/a", "N/A", "(null)", "NULL"})
+        EXPECT_TRUE(IsMissingValueText(QString::fromLatin1(t))) << t;
+    EXPECT_FALSE(IsMissingValueText(u"---"));
     const QString expanded = ExpandTimePlaceholders("T_#YYYY#_#mm#");
     EXPECT_EQ(expanded, "T_" + QDate::currentDate().toString("yyyy_MM"));
     EXPECT_EQ(ExpandTimePlaceholders("plain"), "plain");

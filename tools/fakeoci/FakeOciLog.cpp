@@ -14,7 +14,9 @@ void Log(const std::string &line)
         return;
     std::lock_guard<std::mutex> lock(mutex);
     if (std::FILE *file = std::fopen(fileName, "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
+        // Whole, NUL characters of bound texts included.
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fputc('\n', file);
         std::fclose(file);
     }
 }

@@ -26,10 +26,11 @@ ub4 SessionMode(const QString &connectMode)
 }
 
 // The values of the session that the statements rely on when they send and
-// read dates and numbers as text.
+// read dates and numbers as text. MongoDB dates are UTC: a date-time
+// without a zone is taken as UTC, whatever zone the client runs in.
 const char KSessionSetUp[] =
     "ALTER SESSION SET NLS_DATE_FORMAT='YYYY-MM-DD HH24:MI:SS' NLS_TIMESTAMP_FORMAT='YYYY-MM-DD HH24:MI:SS.FF' "
-    "NLS_TIMESTAMP_TZ_FORMAT='YYYY-MM-DD HH24:MI:SS.FF TZH:TZM' NLS_NUMERIC_CHARACTERS='.,'";
+    "NLS_TIMESTAMP_TZ_FORMAT='YYYY-MM-DD HH24:MI:SS.FF TZH:TZM' NLS_NUMERIC_CHARACTERS='.,' TIME_ZONE='+00:00'";
 
 const char KCurrentSchema[] = "sys_context('USERENV', 'CURRENT_SCHEMA')";
 

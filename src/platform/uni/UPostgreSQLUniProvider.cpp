@@ -66,6 +66,11 @@ void TPostgreSQLUniProvider::Connect(const TUniConnectSettings &settings)
     if (PQstatus(connection.get()) != CONNECTION_OK)
         throw EUniError(QString::fromUtf8(PQerrorMessage(connection.get())).trimmed());
     PQsetNoticeProcessor(connection.get(), LogNotice, nullptr);
+    // MongoDB dates are UTC. Under the role's own zone a timestamptz would be
+    // shifted and a timestamp in a daylight-saving gap moved by an hour.
+    TPgResult zone(PQexec(connection.get(), "SET TIME ZONE 'UTC'"));
+    if (PQresultStatus(zone.get()) != PGRES_COMMAND_OK)
+        throw EUniError(QString::fromUtf8(PQerrorMessage(connection.get())).trimmed());
     FConnection = std::move(connection);
     FInTransaction = false;
 
