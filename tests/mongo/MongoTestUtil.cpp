@@ -2,13 +2,13 @@
 
 #include "mongo/UMemoryStream.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <stdexcept>
 
 namespace MongoTestUtil {
 
@@ -75,11 +75,7 @@ QString Describe(const TVariant &v)
     }
 }
 
-QString RepoRoot()
-{
-    // This file is tests/mongo/MongoTestUtil.cpp in the repository.
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
-}
+QString RepoRoot() { return QStringLiteral(QM_SOURCE_DIR); }
 
 namespace {
 QString Python()
@@ -95,7 +91,7 @@ TTestServer::TTestServer(const QStringList &arguments) : FProcess(std::make_uniq
 {
     const QString script = RepoRoot() + QStringLiteral("/tools/mongoserver/mongoserver.py");
     if (!QFile::exists(script))
-        return;
+        throw std::runtime_error("the MongoDB test server is missing: " + script.toStdString());
     static QTemporaryDir dir; // one folder for every server of the test run
     static int serial = 0;
     const QString name = QStringLiteral("server%1").arg(++serial);
@@ -110,7 +106,7 @@ TTestServer::TTestServer(const QStringList &arguments) : FProcess(std::make_uniq
     FProcess->setStandardOutputFile(QProcess::nullDevice());
     FProcess->start(Python(), args);
     if (!FProcess->waitForStarted(10000))
-        return;
+        throw std::runtime_error("the MongoDB test server did not start: " + FProcess->errorString().toStdString());
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 30000 && FProcess->state() == QProcess::Running) {
@@ -122,6 +118,10 @@ TTestServer::TTestServer(const QStringList &arguments) : FProcess(std::make_uniq
         }
         QThread::msleep(50);
     }
+    // A test must never run against port 0 and report "Connection refused".
+    QFile log(FLogPath);
+    log.open(QIODevice::ReadOnly);
+    throw std::runtime_error("the MongoDB test server did not open its port; its log:\n" + log.readAll().toStdString());
 }
 
 TTestServer::~TTestServer()
