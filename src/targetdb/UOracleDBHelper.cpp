@@ -21,9 +21,13 @@ QString TOracleDBHelper::GetMergeSql(const QString &schema, const QString &table
                                      const QStringList &columns, const QString &keyColumn) const
 {
     const TMergeParts parts = GetMergeParts(paramExprs, columns, keyColumn);
-    return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
-           QuoteIdentifier(keyColumn) + u'=' + parts.KeyExpr + QStringLiteral(")\r\nWHEN MATCHED THEN UPDATE SET ") +
-           parts.Sets.join(u',') + QStringLiteral("\r\nWHEN NOT MATCHED THEN INSERT (") + parts.InsertColumns.join(u',') +
+    QString sql = QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
+                  QuoteIdentifier(keyColumn) + u'=' + parts.KeyExpr + u')';
+    // A key that is the only mapped column leaves nothing to update: a row
+    // that exists stays as it is.
+    if (!parts.Sets.isEmpty())
+        sql += QStringLiteral("\r\nWHEN MATCHED THEN UPDATE SET ") + parts.Sets.join(u',');
+    return sql + QStringLiteral("\r\nWHEN NOT MATCHED THEN INSERT (") + parts.InsertColumns.join(u',') +
            QStringLiteral(")\r\nVALUES (") + parts.Values.join(u',') + u')';
 }
 

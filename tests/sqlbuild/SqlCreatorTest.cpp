@@ -93,6 +93,19 @@ TEST(SqlCreatorTest, UpsertIsTheDialectsMergeWithTheSameExpressions)
     EXPECT_TRUE(sql.contains(u"to_date(:p_CREATED_0,'YYYY-MM-DD')")) << sql.toStdString();
 }
 
+// A key that is the only mapped column leaves nothing to update: the MERGE
+// has no WHEN MATCHED clause (an empty SET is no statement Oracle takes; the
+// fixture puts the Oracle one through the grammar).
+TEST(SqlCreatorTest, UpsertOfTheKeyAloneInsertsMissingRowsAndUpdatesNothing)
+{
+    for (const QString &kind : {kOracle, kPostgres}) {
+        TCreatorFixture f(kind, u"Upsert"_s, u"id"_s, {{u"ID"_s, ftInteger}});
+        const QString sql = f.Creator.GetWriteSql();
+        EXPECT_FALSE(sql.contains(u"WHEN MATCHED")) << sql.toStdString();
+        EXPECT_TRUE(sql.contains(u"\r\nWHEN NOT MATCHED THEN INSERT (")) << sql.toStdString();
+    }
+}
+
 TEST(SqlCreatorTest, PlainInsertTruncateDeleteAndQualifiedNames)
 {
     TCreatorFixture f(kOracle, u"Append"_s, QString(), {{u"D"_s, ftDateTime, u"YYYY-MM-DD"_s}});
