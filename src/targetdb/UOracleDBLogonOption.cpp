@@ -33,7 +33,10 @@ void TOracleDBLogonOption::LoadFromParams(const QStringList &params)
 {
     Username = Param(params, QStringLiteral("username"));
     Password = Param(params, QStringLiteral("password"));
-    Database = Param(params, QStringLiteral("database"));
+    // The protocol follows from what is given: a "host:port:sid" makes a
+    // TCP/IP logon, anything else (a TNS alias, "host:port/service") is
+    // handed to the Oracle client as it is.
+    ParseConnectString(Param(params, QStringLiteral("database")));
     const QString mode = StringListUtil::ValueOf(params, QStringLiteral("oracle_mode")).trimmed();
     Mode = mode.isEmpty() ? StringListUtil::ValueOf(params, QStringLiteral("mode")).trimmed() : mode.toLower();
     const QString unicode = StringListUtil::ValueOf(params, QStringLiteral("oracle_unicode")).trimmed();
@@ -61,13 +64,14 @@ void TOracleDBLogonOption::ParseConnectString(const QString &text)
     Server.clear();
     Port.clear();
     Database.clear();
-    if (!text.contains(u':')) {
+    const QStringList parts = text.split(u':');
+    const bool hostPortSid = parts.size() == 3 && !text.contains(u'/') && !text.contains(u'(');
+    if (!hostPortSid) {
         Protocol = QStringLiteral("OCI Connect");
         Database = text;
         return;
     }
     Protocol = QStringLiteral("TCP/IP Connect");
-    const QStringList parts = text.split(u':');
     Server = parts.value(0);
     Port = parts.value(1);
     Database = parts.value(2);

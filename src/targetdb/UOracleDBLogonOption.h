@@ -23,7 +23,9 @@ public:
 
     // Database alone for "OCI Connect", else Server:Port:Database.
     QString GetConnectString() const;
-    // A text without ":" is an alias; otherwise host:port:sid.
+    // "host:port:sid" is a TCP/IP logon; any other text (a TNS alias, an
+    // Easy Connect "host:port/service", a descriptor) an OCI one that hands
+    // the text to the client as it is.
     void ParseConnectString(const QString &text);
 
 protected:

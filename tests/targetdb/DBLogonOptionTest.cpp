@@ -111,6 +111,35 @@ TEST(OracleDBLogonOption, CommandLineTakesOracleNamesFirst)
     EXPECT_EQ(option.ErrorMessage, "Please enter Password.");
 }
 
+// The command line gives one connect text; the protocol follows from it. An
+// alias or an Easy Connect text reaches the Oracle client as it is, a
+// host:port:sid becomes a TCP/IP logon.
+TEST(OracleDBLogonOption, CommandLineConnectTextChoosesTheProtocol)
+{
+    const struct
+    {
+        QString database, protocol, server, expectServer, expectDirect;
+    } cases[] = {
+        {"orcl", "OCI Connect", "", "orcl", ""},
+        {"dbhost:1521:orcl", "TCP/IP Connect", "dbhost", "dbhost:1521:orcl", "True"},
+        {"dbhost:1521/orclpdb1", "OCI Connect", "", "dbhost:1521/orclpdb1", ""},
+        {"dbhost/orclpdb1", "OCI Connect", "", "dbhost/orclpdb1", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.database.toStdString());
+        TOracleDBLogonOption option;
+        option.LoadFromParams({"oracle_username=scott", "oracle_password=tiger", "oracle_database=" + c.database});
+        EXPECT_EQ(option.Protocol, c.protocol);
+        EXPECT_EQ(option.Server, c.server);
+        EXPECT_EQ(option.GetConnectString(), c.database);
+        EXPECT_TRUE(option.Validate()) << option.ErrorMessage.toStdString();
+        TUniConnection connection;
+        option.ApplyToConnection(connection);
+        EXPECT_EQ(connection.Server(), c.expectServer);
+        EXPECT_EQ(connection.SpecificOption("Direct"), c.expectDirect);
+    }
+}
+
 TEST(OracleDBLogonOption, RegistryEntryAndTitle)
 {
     TOracleDBLogonOption option;
