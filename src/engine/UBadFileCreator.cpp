@@ -39,14 +39,18 @@ bool TBadFileCreator::EnsureOpen()
         return true;
     try {
         FHasBadRows = false;
-        // Test the place by writing it anew; a folder we may not write to
-        // sends the file to the documents folder instead.
+        // Test the place without emptying a file already there: opening
+        // moves that file to ".bak", whose rows must survive. A folder we
+        // may not write to sends the file to the documents folder instead.
         QFile probe(FFilePath);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate) || probe.write("\r\n") != 2) {
-            probe.close();
+        const bool existed = probe.exists();
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
             FFilePath = AppPaths::DocumentsFolder() + QFileInfo(FFilePath).fileName();
+        } else {
+            probe.close();
+            if (!existed)
+                probe.remove(); // or opening would keep it as the ".bak" copy
         }
-        probe.close();
         FWriter->SetFileName(FFilePath);
         FWriter->BeforeWork();
         FOpen = true;
@@ -56,15 +60,49 @@ bool TBadFileCreator::EnsureOpen()
     return FOpen;
 }
 
-void TBadFileCreator::AddCurrentRow()
+template <typename F> void TBadFileCreator::WriteRow(F setValues)
 {
     if (!EnsureOpen())
         return;
     try {
         FWriter->NewRecord();
+        setValues();
+        FWriter->Write();
+        FHasBadRows = true;
+    } catch (const std::exception &e) {
+        GetLogger().Debug(QStringLiteral("Write bad file error: ") + ExceptionMessage(e));
+    }
+}
+
+void TBadFileCreator::AddCurrentRow()
+{
+    WriteRow([this] {
         for (int i = 0; i < FColumnCount; ++i)
             FWriter->SetValue(i, FReader->ColumnValue(i));
-        FWriter->Write();
+    });
+}
+
+void TBadFileCreator::AddValues(const QString *values, int count)
+{
+    WriteRow([this, values, count] {
+        for (int i = 0; i < count; ++i)
+            FWriter->SetValue(i, values[i]);
+    });
+}
+
+void TBadFileCreator::AddRow(const QStringList &values)
+{
+    if (!EnsureOpen())
+        return;
+    // Its own number of values, quoted as every row of the file is.
+    QString line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += FWriter->Delimiter;
+        line += FWriter->Quote + FWriter->Escape(values[i]) + FWriter->Quote;
+    }
+    try {
+        FWriter->WriteLine(line);
         FHasBadRows = true;
     } catch (const std::exception &e) {
         GetLogger().Debug(QStringLiteral("Write bad file error: ") + ExceptionMessage(e));
@@ -99,6 +137,10 @@ void TBadFileCreator::FinishCreate()
             GetLogger().Debug(QStringLiteral("Close bad file error: ") + ExceptionMessage(e));
         }
     }
-    if (!FHasBadRows && !FFilePath.isEmpty())
-        QFile::remove(FFilePath);
+    if (!FHasBadRows && !FFilePath.isEmpty() && QFile::exists(FFilePath)) {
+        const QString backup = FFilePath + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::rename(FFilePath, backup))
+            QFile::remove(FFilePath);
+    }
 }

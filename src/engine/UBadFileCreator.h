@@ -25,9 +25,17 @@ public:
     void StartCreate();
     // Writes the reader's current row.
     void AddCurrentRow();
+    // Writes a row given by its values (a row of a transaction that could
+    // not be committed, read before the reader moved on).
+    void AddValues(const QString *values, int count);
+    // Writes the values as one row (an unreadable document: its JSON and
+    // the reason).
+    void AddRow(const QStringList &values);
     // Writes one line of plain text.
     void AddLine(const QString &text);
-    // Closes the file, and deletes it when it received no rows.
+    // Closes the file. When it received no rows, a file of the same name
+    // left by an earlier run becomes the ".bak" copy, so that a clean run
+    // leaves no bad-row file and loses no earlier one.
     void FinishCreate();
 
     bool HasBadRows() const { return FHasBadRows; }
@@ -35,6 +43,7 @@ public:
 
 private:
     bool EnsureOpen();
+    template <typename F> void WriteRow(F setValues);
 
     QString FFilePath;
     bool FHasBadRows = false;

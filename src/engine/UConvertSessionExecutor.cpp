@@ -28,6 +28,8 @@ void TConvertSessionExecutor::SetSession(TTaskSession *session)
 bool TConvertSessionExecutor::Execute()
 {
     DumpRecentSession();
+    const int warningsBefore = RunWarningCount();
+    FWarningCount = 0;
     bool result = false;
     SetOutcome(TRunOutcome::Success);
     try {
@@ -51,6 +53,7 @@ bool TConvertSessionExecutor::Execute()
         GetLogger().Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") + message);
         SetOutcome(TRunOutcome::Failed);
     }
+    FWarningCount = RunWarningCount() - warningsBefore;
     ReportLoggedErrors(QStringLiteral("Convert Has Exception."));
     return result;
 }
@@ -144,6 +147,9 @@ void TConvertSessionExecutor::Convert()
                 GetLogger().Debug(QStringLiteral("MaybeExceptReason: ") + reason + QStringLiteral(" , DataIndex: ") +
                                   QString::number(FConverter->DataIndex()) + QStringLiteral(". "));
                 ReportItemFailure(e, QStringLiteral("GridDataConverter.Execute"));
+                // An item that stopped part-way (a lost connection) may have
+                // committed rows before: they are in the target and count.
+                FTotalRecords += FConverter->KeptRows();
                 failed << name;
                 continue;
             }

@@ -8,6 +8,7 @@ void TConvertStatus::Start()
 {
     ProcessedRows = 0;
     ErrorCount = 0;
+    UnmatchedRows = 0;
     Message.clear();
     LastError.clear();
     StartTick = Now();

@@ -18,8 +18,9 @@ public:
     TEvent OnProgress;
 
     int TotalRows = 0;
-    int ProcessedRows = 0;
+    int ProcessedRows = 0; // rows written, errors and unmatched rows left out
     int ErrorCount = 0;
+    int UnmatchedRows = 0; // rows whose write matched no row of the target
     double StartTick = 0;  // milliseconds of a monotonic clock
     double EndTick = 0;
     QString Message;  // why the loop stopped early

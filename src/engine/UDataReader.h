@@ -3,6 +3,7 @@
 #include "platform/URttiObject.h"
 
 #include <QString>
+#include <QStringList>
 
 // A row source: delivers rows of named text columns to the row loop, to
 // sampling and to the bad-row file. Column values are handed out by
@@ -51,6 +52,10 @@ public:
     virtual QString GetDesc() const = 0;
     // Where rows of this source that cannot be converted are written.
     virtual QString GetBadFileName() const = 0;
+    // The current row as the bad-row file keeps it when its values cannot
+    // be read (a document that cannot be rendered: its JSON and the
+    // reason); empty when the reader has nothing to offer for it.
+    virtual QStringList UnreadableRow() const { return {}; }
 
 protected:
     void SetRecNo(int recNo) { FRecNo = recNo; }

@@ -35,6 +35,20 @@ public:
     virtual bool NeedReadSourceSample() const { return false; }
     virtual void ReadSourceSample(const QList<QStringList> &sampleRows) {}
 
+    // Rows written since the writer last made its rows permanent (the rows
+    // of an open transaction); 0 for writers that keep each row as it is
+    // written. When a Write, CommitWork or AfterWork fails, the rows that
+    // are no longer pending were not kept: the row loop then accounts for
+    // them as bad rows.
+    virtual int PendingRows() const { return 0; }
+    // Makes the rows written so far permanent; the work goes on. A shared
+    // destination does it after each of its items, so that a later failure
+    // cannot take an earlier item's rows with it.
+    virtual void CommitWork() {}
+    // Rows whose write changed nothing in the target (an update whose key
+    // matched no row), counted since BeforeWork.
+    virtual int UnmatchedRows() const { return 0; }
+
     // "DataWriter class " + class name + CR LF + " Desc: " + GetDesc.
     QString GetDescription() const;
     int WriteColumnCount() const { return GetFields().size(); }

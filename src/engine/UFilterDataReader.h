@@ -29,6 +29,7 @@ public:
     int ColumnCount() const override { return FInner->ColumnCount(); }
     QString GetDesc() const override { return FInner->GetDesc(); }
     QString GetBadFileName() const override { return FInner->GetBadFileName(); }
+    QStringList UnreadableRow() const override { return FInner->UnreadableRow(); }
 
     TDataReader *Inner() const { return FInner; }
 

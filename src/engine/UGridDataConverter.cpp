@@ -9,9 +9,12 @@
 #include "platform/UExceptions.h"
 #include "platform/ULog.h"
 
+#include <algorithm>
+
 namespace {
 void Step(const char *text) { GetLogger().Debug(QString::fromLatin1(text)); }
 constexpr int kWriteErrorDebugLines = 20;
+const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 bool TGridDataConverter::IsSharedDest() const { return FItem->DestOptions()->SharedDest; }
@@ -24,6 +27,13 @@ void TGridDataConverter::Init()
     FWriter = nullptr;
     FBadFileCreator = nullptr;
     FColumnCount = 0;
+    FCommittedRows = 0;
+    FKeptRows = 0;
+    FLastRowRead = 0;
+    FSourceLost = false;
+    FSourceLostAt.clear();
+    FSourceLostMessage.clear();
+    FSourceLostCode.clear();
 
     Step("TGridDataConverter.Init ConvertItem.Prepare");
     FItem->Prepare();
@@ -49,6 +59,8 @@ void TGridDataConverter::Init()
     Step("TGridDataConverter.Init BadFileCreator.StartCreate");
     FBadFileCreator->StartCreate();
     FColumnCount = FReader->ColumnCount();
+    FRowValues.assign(std::size_t(FColumnCount), QString());
+    FPending.Reset(FColumnCount);
 }
 
 void TGridDataConverter::StartConvert()
@@ -62,13 +74,16 @@ void TGridDataConverter::StartConvert()
             FWriter->BeforeWork();
             FWriterInWork = FWriter;
         }
+        FWriterUnmatched = FWriter->UnmatchedRows();
         Step("TGridDataConverter.StartConvert DataReader.GotoIndex");
-        if (!FReader->IsOpenEnded() && FReader->CalcTotalRows() > 0)
+        // A total of -1 is unknown, not empty: a row window over such a
+        // source must still be moved to its first row.
+        if (!FReader->IsOpenEnded() && FReader->CalcTotalRows() != 0)
             FReader->GotoIndex(1);
         Step("TGridDataConverter.StartConvert Done");
     } catch (const std::exception &e) {
         RecordFatalError(e);
-        throw Exception(ExceptionMessage(e));
+        RaiseWrapped(e, ExceptionMessage(e));
     }
 }
 
@@ -79,17 +94,32 @@ void TGridDataConverter::EndConvert()
             Step("TGridDataConverter.EndConvert DataWriter.AfterWork");
             FWriterInWork = nullptr;
             FWriter->AfterWork();
+        } else {
+            // The next item goes on with the same transaction otherwise, and
+            // a failure there would take this item's rows with it.
+            Step("TGridDataConverter.EndConvert DataWriter.CommitWork");
+            FWriter->CommitWork();
         }
         Step("TGridDataConverter.EndConvert Done");
+        const TPendingRows::TTaken committed = FPending.TakeOldest(FWriter->PendingRows());
+        FCommittedRows += committed.Rows - committed.Unmatched;
     } catch (const std::exception &e) {
-        // Reported through LastError only; the item's rows stay counted.
-        RecordFatalError(e);
-        return;
+        if (IsConnectionLost(e))
+            StopOnLostTarget(e);
+        if (FPending.Count() <= FWriter->PendingRows()) {
+            // Reported through LastError only; the item's rows stay counted.
+            RecordFatalError(e);
+            return;
+        }
+        TakeLostRows(e);
     }
     if (FBadFileCreator->HasBadRows())
         RecordFatalError(Exception(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->FilePath() +
                                    QStringLiteral(".")));
     TIterativeConverter::EndConvert();
+    FKeptRows = FCommittedRows;
+    if (FSourceLost)
+        RaiseLostSource();
 }
 
 void TGridDataConverter::CloseConvert()
@@ -118,14 +148,20 @@ void TGridDataConverter::FinishPendingWork()
     }
 }
 
-bool TGridDataConverter::HasNext() { return FReader->HasNext(); }
+bool TGridDataConverter::HasNext() { return !FSourceLost && FReader->HasNext(); }
 
 bool TGridDataConverter::Next()
 {
+    if (FSourceLost)
+        return false;
     const int before = FReader->RecNo();
     try {
         FReader->Next();
     } catch (const std::exception &e) {
+        if (IsConnectionLost(e)) {
+            NoteLostSource(e);
+            return false;
+        }
         RecordReadError(e);
         // A reader that cannot move past the failing row would fail forever.
         return FReader->RecNo() != before;
@@ -141,6 +177,7 @@ bool TGridDataConverter::IsTotalUnknown() { return FReader->IsOpenEnded() || Sta
 
 void TGridDataConverter::ConvertOneRecord()
 {
+    FLastRowRead = FReader->RecNo();
     FWriter->NewRecord();
     for (int i = 0; i < FColumnCount; ++i) {
         const QString *value;
@@ -150,17 +187,25 @@ void TGridDataConverter::ConvertOneRecord()
             isNull = FReader->ColumnIsNull(i);
             value = &FReader->FilteredValue(i);
         } catch (const std::exception &e) {
+            if (IsConnectionLost(e)) {
+                NoteLostSource(e);
+                return;
+            }
             if (DebugOnRecordLevel())
                 GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(%1)").arg(i));
             RecordReadError(e);
             return;
         }
+        // Kept (shared, not copied) until the row's transaction commits.
+        FRowValues[std::size_t(i)] = *value;
         try {
             if (isNull)
                 FWriter->SetNull(i);
             else
                 FWriter->SetValue(i, *value);
         } catch (const std::exception &e) {
+            if (IsConnectionLost(e))
+                StopOnLostTarget(e);
             if (DebugOnRecordLevel())
                 GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(%1)").arg(i));
             RecordSetValueError(i, *value, e);
@@ -170,6 +215,8 @@ void TGridDataConverter::ConvertOneRecord()
     try {
         FWriter->Write();
     } catch (const std::exception &e) {
+        if (IsConnectionLost(e))
+            StopOnLostTarget(e);
         if (DebugOnRecordLevel()) {
             const int errors = Status().ErrorCount;
             if (errors < kWriteErrorDebugLines)
@@ -178,13 +225,109 @@ void TGridDataConverter::ConvertOneRecord()
             else if (errors == kWriteErrorDebugLines)
                 GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
         }
+        if (FPending.Count() > FWriter->PendingRows()) {
+            // The row's transaction is gone (its commit failed): the row goes
+            // with the rows before it, under the one error.
+            FPending.Add(FRowValues.data(), FReader->RecNo(), false);
+            TakeLostRows(e);
+            return;
+        }
         RecordWriteError(e);
+        return;
     }
+    AfterRowWritten();
+}
+
+void TGridDataConverter::AfterRowWritten()
+{
+    const int unmatchedNow = FWriter->UnmatchedRows();
+    const bool unmatched = unmatchedNow != FWriterUnmatched;
+    FWriterUnmatched = unmatchedNow;
+    if (unmatched)
+        ++Status().UnmatchedRows;
+    const int pending = FWriter->PendingRows();
+    if (pending == 0 && FPending.IsEmpty()) {
+        // A writer that keeps every row at once.
+        if (!unmatched)
+            ++FCommittedRows;
+        return;
+    }
+    FPending.Add(FRowValues.data(), FReader->RecNo(), unmatched);
+    const TPendingRows::TTaken committed = FPending.TakeOldest(pending);
+    FCommittedRows += committed.Rows - committed.Unmatched;
+}
+
+void TGridDataConverter::TakeLostRows(const std::exception &e)
+{
+    const int pending = FWriter->PendingRows();
+    if (FPending.Count() <= pending)
+        return;
+    const TPendingRows::TTaken lost = FPending.TakeOldest(
+        pending, [this](const QString *values, int) { FBadFileCreator->AddValues(values, FColumnCount); });
+    TConvertStatus &status = Status();
+    status.ErrorCount += lost.Rows;
+    status.UnmatchedRows -= lost.Unmatched;
+    status.ProcessedRows = std::max(status.ProcessedRows - (lost.Rows - lost.Unmatched), 0);
+    RecordRowError(QStringLiteral("Commit Error, rows %1 to %2: their transaction could not be committed; its %3 "
+                                  "rows are in the bad-row file.")
+                       .arg(lost.FirstRecNo)
+                       .arg(lost.LastRecNo)
+                       .arg(lost.Rows),
+                   e);
+}
+
+void TGridDataConverter::StopOnLostTarget(const std::exception &e)
+{
+    // Read up to here, and kept only up to the last commit: the rows in
+    // between are not bad rows and must not be reported as such.
+    const int current = FLastRowRead;
+    const TPendingRows::TTaken notKept = FPending.TakeOldest(0);
+    const int first = notKept.Rows > 0 ? notKept.FirstRecNo : current;
+    // Nothing is left to commit or end on a connection that is gone.
+    FWriterInWork = nullptr;
+    FKeptRows = FCommittedRows;
+    TConvertStatus &status = Status();
+    status.UnmatchedRows -= notKept.Unmatched;
+    status.ProcessedRows = FCommittedRows;
+    QString text = QStringLiteral("Connection Lost, at:") + FReader->GetPositionText() + kCrLf +
+                   QStringLiteral("The connection to the target database was lost; the item stops. %1 rows of the "
+                                  "item are kept in the target.")
+                       .arg(FCommittedRows);
+    if (first <= current)
+        text += QStringLiteral(" Rows %1 to %2 were read but not kept; they are not in the bad-row file.")
+                    .arg(first)
+                    .arg(current);
+    throw EConnectionLost(text + kCrLf + ExceptionMessage(e), ExceptionCode(e));
+}
+
+void TGridDataConverter::NoteLostSource(const std::exception &e)
+{
+    FSourceLost = true;
+    FSourceLostAt = FReader->GetPositionText();
+    FSourceLostMessage = ExceptionMessage(e);
+    FSourceLostCode = ExceptionCode(e);
+}
+
+void TGridDataConverter::RaiseLostSource()
+{
+    // The rows read before the loss were written and committed as usual.
+    throw EConnectionLost(QStringLiteral("Connection Lost, at:") + FSourceLostAt + kCrLf +
+                              QStringLiteral("The connection to the source was lost; the item stops and the rows "
+                                             "after this one were not read. %1 rows of the item are kept in the "
+                                             "target.")
+                                  .arg(FCommittedRows) +
+                              kCrLf + FSourceLostMessage,
+                          FSourceLostCode);
 }
 
 void TGridDataConverter::RecordReadError(const std::exception &e)
 {
     ++Status().ErrorCount;
+    // A row whose values cannot be read is kept as the reader can give it
+    // (a document's JSON and the reason), so that nothing read is lost.
+    const QStringList row = FReader->UnreadableRow();
+    if (!row.isEmpty())
+        FBadFileCreator->AddRow(row);
     RecordRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), e);
 }
 
@@ -201,11 +344,11 @@ void TGridDataConverter::RecordSetValueError(int column, const QString &value, c
 void TGridDataConverter::RecordWriteError(const std::exception &e)
 {
     ++Status().ErrorCount;
-    QString text = QStringLiteral("Write Data Error, at: ") + FReader->GetPositionText() + QStringLiteral("\r\n");
+    QString text = QStringLiteral("Write Data Error, at: ") + FReader->GetPositionText() + kCrLf;
     for (int j = 0; j < FColumnCount; ++j) {
         const QString value = FReader->ColumnValue(j).trimmed();
         text += QStringLiteral("Col: ") + QString::number(j) + QStringLiteral("  Value: ") + value +
-                QStringLiteral("  Length: ") + QString::number(value.size()) + QStringLiteral("\r\n");
+                QStringLiteral("  Length: ") + QString::number(value.size()) + kCrLf;
     }
     if (FWriter->HasErrorRow())
         FBadFileCreator->AddLine(FWriter->GetErrorRow());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/UIterativeConverter.h"
+#include "engine/UPendingRows.h"
 
 class TBadFileCreator;
 class TConvertItem;
@@ -10,6 +11,12 @@ class TDataWriter;
 // The row loop of one convert item: reads each row from the item's reader,
 // hands its values to the item's writer, and counts read, set-value and
 // write errors, sending failed rows to the bad-row file.
+//
+// Every row read is accounted for: written and kept, in the bad-row file
+// (with the rows of a transaction whose commit failed), matched by no row of
+// the target, or, when a connection is lost, reported as not kept. A lost
+// connection stops the item: it is not a bad row, and no row after it could
+// succeed.
 class TGridDataConverter : public TIterativeConverter
 {
 public:
@@ -21,6 +28,10 @@ public:
     // destination of a run that stopped or failed before its last item.
     // Failures are logged, not raised.
     void FinishPendingWork();
+
+    // Rows of the last item known to be in the target, also when the item
+    // failed part-way (a connection lost after some commits).
+    int KeptRows() const { return FKeptRows; }
 
 protected:
     void Init() override;
@@ -41,6 +52,18 @@ private:
     void RecordSetValueError(int column, const QString &value, const std::exception &e);
     void RecordWriteError(const std::exception &e);
 
+    // After a row was written: the rows the writer no longer holds pending
+    // were committed.
+    void AfterRowWritten();
+    // After a failed write or commit: the rows the writer no longer holds
+    // pending went with their transaction; they go to the bad-row file.
+    void TakeLostRows(const std::exception &e);
+    // A connection is gone: the item stops with a message that says which
+    // rows were kept and which were not.
+    [[noreturn]] void StopOnLostTarget(const std::exception &e);
+    void NoteLostSource(const std::exception &e);
+    [[noreturn]] void RaiseLostSource();
+
     TConvertItem *FItem = nullptr;
     int FColumnCount = 0;
     TDataReader *FReader = nullptr;
@@ -48,4 +71,15 @@ private:
     TBadFileCreator *FBadFileCreator = nullptr;
     // The writer between its BeforeWork and its AfterWork.
     TDataWriter *FWriterInWork = nullptr;
+
+    std::vector<QString> FRowValues; // the current row, as handed to the writer
+    TPendingRows FPending;           // written rows the writer has not committed
+    int FCommittedRows = 0;
+    int FKeptRows = 0;
+    int FWriterUnmatched = 0; // the writer's count of unmatched rows after the last row
+    int FLastRowRead = 0;
+    bool FSourceLost = false;
+    QString FSourceLostAt;
+    QString FSourceLostMessage;
+    QString FSourceLostCode;
 };

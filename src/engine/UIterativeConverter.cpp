@@ -74,7 +74,7 @@ void TIterativeConverter::RunLoop()
         FCurrentStep = QStringLiteral("ConvertOneRecord");
         ConvertOneRecord();
         FCurrentStep = QStringLiteral("DoAfterConvertOneRecord");
-        status.ProcessedRows = std::max(CurrentRecNo() - status.ErrorCount, 0);
+        status.ProcessedRows = std::max(CurrentRecNo() - status.ErrorCount - status.UnmatchedRows, 0);
         status.FireProgress();
         if (processEvents)
             processEvents();

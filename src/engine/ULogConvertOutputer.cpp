@@ -73,4 +73,6 @@ void TLogConvertOutputer::DoEnd(TConvertStatus &status)
     if (status.ErrorCount > 0)
         line += QStringLiteral(".  ") + QString::number(status.ErrorCount) + QStringLiteral(" rows can not convert.");
     WriteLine(line);
+    if (status.UnmatchedRows > 0)
+        WriteLine(QStringLiteral("%1 rows matched no row of the target").arg(status.UnmatchedRows));
 }

@@ -3,8 +3,10 @@
 #include "engine/UFilterDataReader.h"
 
 // A window of at most `count` rows starting at the 1-based inner row `start`.
-// Rows are numbered from 1 inside the window. HasNext and Next are not
-// limited here: the row loop stops at the window's end through CalcTotalRows.
+// Rows are numbered from 1 inside the window. Over a source that knows its
+// total the row loop stops at the window's end through CalcTotalRows; over
+// one that does not (a query), the window counts its own rows and has none
+// after the last of them.
 class TPartRowDataReader : public TFilterDataReader
 {
 public:
@@ -14,7 +16,10 @@ public:
 
     int RecNo() const override { return Inner()->RecNo() - FStart + 1; }
     void GotoIndex(int rowNumber) override { Inner()->GotoIndex(rowNumber + FStart - 1); }
-    // Inner total + 1 - start, at most count, never negative.
+    // Only rows inside the window.
+    bool HasNext() override;
+    // Inner total + 1 - start, at most count, never negative; -1 when the
+    // inner total is unknown.
     int CalcTotalRows() override;
 
     int Start() const { return FStart; }

@@ -51,6 +51,8 @@ void TProgressConvertOutputer::DoEnd(TConvertStatus &status)
         text += QString::number(status.ErrorCount) + QStringLiteral(" rows can not convert.");
     FMonitor->SetStatusText(text);
     WriteLine(text);
+    if (status.UnmatchedRows > 0)
+        WriteLine(QStringLiteral("%1 rows matched no row of the target").arg(status.UnmatchedRows));
 
     QString message;
     if (!status.LastError.isEmpty())

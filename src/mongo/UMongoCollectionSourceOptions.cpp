@@ -29,6 +29,7 @@ void TMongoCollectionSourceOptions::ConfigDataReader()
 {
     TMongoReader &reader = Reader();
     reader.SourceKind = TMongoSourceKind::Collection;
+    reader.Collection = Collection.trimmed();
     reader.QueryText = Collection + QStringLiteral(".find()");
     reader.IncludeId = IncludeMongoID;
 }

@@ -5,6 +5,7 @@
 #include "mongo/UMongoObjectFactory.h"
 #include "platform/URttiUtil.h"
 #include "mongo/USourceItemsOptions.h"
+#include "platform/UExceptions.h"
 
 TMongoCollectionsChoiceOptions::TMongoCollectionsChoiceOptions() : FItems(std::make_unique<TSourceItemsOptions>()) {}
 
@@ -35,6 +36,11 @@ void TMongoCollectionsChoiceOptions::ApplyItem(TSourceOptions &sourceOptions, in
     auto *collection = dynamic_cast<TMongoCollectionSourceOptions *>(&sourceOptions);
     if (!collection)
         TRttiUtil::RaiseCastError(sourceOptions, QStringLiteral("TMongoCollectionSourceOptions"));
+    if (index < 0 || index >= FItems->Items.size())
+        throw EInvalidSession(QStringLiteral("TMongoCollectionsChoiceOptions.ApplyItem(%1): the session chose %2 "
+                                             "collections.")
+                                  .arg(index)
+                                  .arg(FItems->Items.size()));
     collection->SetCollection(FItems->Items.at(index));
 }
 

@@ -44,7 +44,7 @@ bool TMongoLogon::ConnectWithOption(const QString &failurePrefix)
     try {
         FConnection->Connect();
     } catch (const std::exception &e) {
-        throw Exception(failurePrefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e));
+        RaiseWrapped(e, failurePrefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e));
     }
     return FConnection->IsConnected();
 }
@@ -60,7 +60,7 @@ bool TMongoLogon::ConnectFromIni(const QString &fileName, const QString &section
     } catch (const std::exception &e) {
         const QString database =
             TMyIniFile(fileName).ReadString(section, QStringLiteral("Database"), QStringLiteral("test"));
-        throw Exception(prefix + database + QStringLiteral(". ") + ExceptionMessage(e));
+        RaiseWrapped(e, prefix + database + QStringLiteral(". ") + ExceptionMessage(e));
     }
     return ConnectWithOption(prefix);
 }
@@ -72,7 +72,7 @@ bool TMongoLogon::ConnectFromParams(const QStringList &params)
     try {
         FLogonOption->LoadFromParams(params);
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("Can not via cmd login database ") + FLogonOption->Database +
+        RaiseWrapped(e, QStringLiteral("Can not via cmd login database ") + FLogonOption->Database +
                         QStringLiteral(". ") + ExceptionMessage(e));
     }
     return ConnectWithOption(QStringLiteral("Can not via cmd login database "));

@@ -2,6 +2,7 @@
 
 #include "mongo/UMongoReader.h"
 #include "session/UMyIniFile.h"
+#include "mongo/UMongoUtil.h"
 
 #include <QRegularExpression>
 
@@ -11,10 +12,7 @@ const QString kLineBreak = QStringLiteral("{<br>}");
 
 QString TMongoQuerySourceOptions::GetQueryCollectionName() const
 {
-    const qsizetype at = Query.indexOf(QLatin1String(".find"));
-    QString name = at < 0 ? QString() : Query.left(at).trimmed();
-    if (name.startsWith(QLatin1String("db.")))
-        name.remove(0, 3);
+    const QString name = HasFindCall(Query) ? QueryCollection(Query) : QString();
     return name.isEmpty() ? QStringLiteral("data") : name;
 }
 

@@ -6,6 +6,7 @@
 #include "mongo/UMongoUtil.h"
 #include "mongo/bsonUtils.h"
 #include "mongo/mongoWire.h"
+#include "mongo/UBsonRawJson.h"
 
 #include "parsing/UValueRules.h"
 
@@ -15,8 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-const QString kFind = QStringLiteral(".find");
 
 // A query written over several lines puts blanks between a call and the
 // next chained one (")\r\n  .limit(5)"); the find parser recognises a
@@ -122,14 +121,15 @@ QString MongoValueText(const TVariant &value)
 
 bool IsNullMongoValue(TVarKind kind) { return kind == VarKind::Null || kind == VarKind::Empty; }
 
-TMongoReader::TMongoReader() : FDocuments{CreateBSONDocument()} {}
+TMongoReader::TMongoReader() : FDocuments{CreateBSONDocument()}, FSpans(1), FUnreadable(1) {}
 
 TMongoReader::~TMongoReader() = default;
 
 QString TMongoReader::CollectionName() const
 {
-    const qsizetype at = QueryText.indexOf(kFind);
-    return (at < 0 ? QueryText : QueryText.left(at)).trimmed();
+    if (SourceKind == TMongoSourceKind::Collection && !Collection.isEmpty())
+        return Collection;
+    return FindCallCollection(QueryText);
 }
 
 TMongoWire &TMongoReader::BeginOpen(const QString &logStep)
@@ -147,18 +147,59 @@ int TMongoReader::StartQuery(int batchSize, int lookAhead)
 {
     FCursor = std::make_unique<TMongoWireQuery>(FConnection->Wire());
     FCursor->SetNumberToReturn(batchSize);
-    ParseFindQuery(*FCursor, JoinChainedCalls(QueryText));
+    if (SourceKind == TMongoSourceKind::Collection && !Collection.isEmpty())
+        FCursor->Query(Collection, CreateBSONDocument());
+    else
+        ParseFindQuery(*FCursor, JoinChainedCalls(QueryText));
 
     // Reading exactly lookAhead documents never asks the server for more, so
     // the count is the size of the first reply (up to lookAhead).
-    while (FDocuments.size() < size_t(lookAhead))
+    while (FDocuments.size() < size_t(lookAhead)) {
         FDocuments.push_back(CreateBSONDocument());
+        FSpans.emplace_back();
+        FUnreadable.emplace_back();
+    }
     FBuffered = 0;
-    while (FBuffered < lookAhead && FCursor->Next(FDocuments[size_t(FBuffered)]))
+    FRenderFailure.clear();
+    while (FBuffered < lookAhead && Fetch(size_t(FBuffered)))
         ++FBuffered;
     FCurrent = 0;
     FHasRow = FBuffered > 0;
     return FBuffered;
+}
+
+bool TMongoReader::Fetch(std::size_t slot)
+{
+    FUnreadable[slot].clear();
+    try {
+        if (!FCursor->Next(FDocuments[slot]))
+            return false;
+    } catch (const EMongoDocumentError &e) {
+        FUnreadable[slot] = ExceptionMessage(e);
+    }
+    FSpans[slot] = FCursor->LastDocumentSpan();
+    return true;
+}
+
+void TMongoReader::WarnIfMissing(TMongoWire &wire, const QString &collection) const
+{
+    bool exists = true;
+    try {
+        const IBSONDocumentPtr reply = wire.RunCommand(BuildBSONDocument(
+            {"listCollections", 1, "filter", TVariant(BuildBSONDocument({"name", collection}))}));
+        const IBSONDocumentPtr cursor = AsBSONDocument(reply->Get_Item(QStringLiteral("cursor")));
+        const TVariant batch = cursor->Get_Item(QStringLiteral("firstBatch"));
+        exists = batch.IsArray() && batch.AsArray().Count() > 0;
+    } catch (const std::exception &e) {
+        // Servers before 3.0 cannot list collections; the read goes on
+        // without the check.
+        GetLogger().Debug(QStringLiteral("TMongoReader: cannot check that collection \"%1\" exists: %2")
+                              .arg(collection, ExceptionMessage(e)));
+        return;
+    }
+    if (!exists)
+        LogRunWarning(QStringLiteral("Collection \"%1\" does not exist in database %2; nothing was read from it.")
+                          .arg(collection, wire.DatabaseName()));
 }
 
 int TMongoReader::QueryLimit() const
@@ -184,12 +225,13 @@ void TMongoReader::Open()
     FLastBatchSize = kBatchSize;
     TMongoWire &wire = BeginOpen(QStringLiteral("TMongoReader.Open"));
     if (SourceKind == TMongoSourceKind::Collection) {
-        QString collection = CollectionName();
-        if (collection.startsWith(QLatin1String("db.")))
-            collection.remove(0, 3);
+        // A reader given only a find text reads the collection it names.
+        const QString collection = Collection.isEmpty() ? QueryCollection(QueryText) : Collection;
         // Counted before the query so that an empty collection needs no
         // document at all.
         FTotalRows = wire.Count(collection);
+        if (FTotalRows == 0)
+            WarnIfMissing(wire, collection);
         StartQuery(kBatchSize, FTotalRows > 0 ? 1 : 0);
     } else {
         const int limit = QueryLimit();  // a bad limit fails before anything is sent
@@ -198,6 +240,8 @@ void TMongoReader::Open()
             FTotalRows = limit > 0 ? limit : -1;
         else
             FTotalRows = limit > 0 && limit < returned ? limit : returned;
+        if (returned == 0)
+            WarnIfMissing(wire, QueryCollection(QueryText));
     }
     DiscoverColumns();
     StartWatchingFields();
@@ -209,7 +253,8 @@ void TMongoReader::StartWatchingFields()
     FWatchFields = true;
     FReportedFields.clear();
     for (int i = 1; i < FBuffered; ++i)
-        ReportFieldsOutsideColumns(FDocuments[size_t(i)], 0, i + 1);
+        if (FUnreadable[size_t(i)].isEmpty())
+            ReportFieldsOutsideColumns(FDocuments[size_t(i)], 0, i + 1);
     FKnownSlots = FDocuments.front()->SlotCount();
 }
 
@@ -250,14 +295,20 @@ void TMongoReader::DiscoverColumns()
 {
     FColumns.clear();
     if (FTotalRows != 0 && FBuffered > 0) {
-        const TVariant pairs = FDocuments.front()->ToPairArray();
-        const TVarArray &array = pairs.AsArray();
+        QStringList keys;
+        if (FUnreadable.front().isEmpty()) {
+            const TVariant pairs = FDocuments.front()->ToPairArray();
+            const TVarArray &array = pairs.AsArray();
+            for (int i = 0; i + 1 < array.Count(); i += 2)
+                keys << array.Item(i).AsString();
+        } else {
+            // A first document that cannot be read still names its fields.
+            keys = RawBsonKeys(FCursor->DocumentBytes(FSpans.front()));
+        }
         QStringList names;
-        for (int i = 0; i + 1 < array.Count(); i += 2) {
-            const QString name = array.Item(i).AsString();
+        for (const QString &name : keys)
             if (IncludeId || name.toLower() != QLatin1String("_id"))
                 names << name;
-        }
         FColumns = SortByJsonMemberHash(std::move(names));
     }
     FValues.assign(size_t(FColumns.size()), QString());
@@ -273,16 +324,18 @@ void TMongoReader::Close()
 
 bool TMongoReader::Next()
 {
+    FRenderFailure.clear();
     if (FCurrent + 1 < FBuffered) {
         ++FCurrent;
         FHasRow = true;
     } else {
         FCurrent = 0;
-        FHasRow = FCursor && FCursor->Next(FDocuments.front());
+        FHasRow = FCursor && Fetch(0);
         FBuffered = FHasRow ? 1 : 0;
         // A key new to the reloaded document takes a new slot: the only
         // time a field can be one the columns lack.
-        if (FHasRow && FWatchFields && FDocuments.front()->SlotCount() > FKnownSlots) {
+        if (FHasRow && FWatchFields && FUnreadable.front().isEmpty() &&
+            FDocuments.front()->SlotCount() > FKnownSlots) {
             ReportFieldsOutsideColumns(FDocuments.front(), FKnownSlots, RecNo() + 1);
             FKnownSlots = FDocuments.front()->SlotCount();
         }
@@ -307,6 +360,9 @@ void TMongoReader::GotoIndex(int rowNumber)
 
 const QString &TMongoReader::ColumnValue(int index)
 {
+    const QString &unreadable = FUnreadable[size_t(FCurrent)];
+    if (!unreadable.isEmpty())
+        throw ESourceReadError(unreadable);
     const TVariant value = CurrentDocument()->Get_Item(FColumns.at(index));
     QString &text = FValues[size_t(index)];
     try {
@@ -322,7 +378,7 @@ bool TMongoReader::ColumnIsNull(int index)
     return IsNullMongoValue(CurrentDocument()->KindOf(FColumns.at(index)));
 }
 
-void TMongoReader::RaiseRenderFailure(int index, const TVariant &value, const std::exception &e) const
+void TMongoReader::RaiseRenderFailure(int index, const TVariant &value, const std::exception &e)
 {
     TLogger &log = GetLogger();
     log.Debug(QStringLiteral("TMongoReader.ColumnValue(%1) ").arg(index) + FColumns.at(index));
@@ -335,7 +391,21 @@ void TMongoReader::RaiseRenderFailure(int index, const TVariant &value, const st
         document = QStringLiteral("(not shown: ") + ExceptionMessage(inner) + u')';
     }
     log.Debug(QStringLiteral("CurrentDoc: ") + document);
-    throw Exception(ExceptionMessage(e));
+    FRenderFailure = QStringLiteral("Field \"%1\": %2").arg(FColumns.at(index), ExceptionMessage(e));
+    throw ESourceReadError(ExceptionMessage(e));
+}
+
+QStringList TMongoReader::UnreadableRow() const
+{
+    if (!FHasRow || !FCursor)
+        return {};
+    const QString &reason =
+        FUnreadable[size_t(FCurrent)].isEmpty() ? FRenderFailure : FUnreadable[size_t(FCurrent)];
+    if (reason.isEmpty())
+        return {};
+    const QByteArray bytes = FCursor->DocumentBytes(FSpans[size_t(FCurrent)]);
+    return {bytes.isEmpty() ? QStringLiteral("(the document's bytes are no longer at hand)") : RawBsonToJson(bytes),
+            reason};
 }
 
 QString TMongoReader::GetDesc() const

@@ -3,6 +3,7 @@
 #include "engine/UDataReader.h"
 #include "mongo/UMongoConvertObjectFactory.h"
 #include "mongo/bsonDoc.h"
+#include "mongo/mongoWire.h"
 
 #include <QSet>
 #include <QStringList>
@@ -46,6 +47,9 @@ public:
     QString ClassName() const override { return QStringLiteral("TMongoReader"); }
 
     TMongoSourceKind SourceKind = TMongoSourceKind::Collection;
+    // The collection of a collection source, as stored: no part of it is
+    // read as query syntax (a name may hold ".find" or begin with "db.").
+    QString Collection;
     // Collection name + ".find()", or the user's query text.
     QString QueryText;
     // Keep "_id" as a column (collection sources).
@@ -53,7 +57,8 @@ public:
 
     void SetConnection(TMongoConnection *connection) { FConnection = connection; }
     void SetMongoConnection(TMongoConnection *connection) override { SetConnection(connection); }
-    // The text of QueryText before the first ".find" (a query keeps "db.").
+    // The collection of a collection source; for a query the text before
+    // its find call (keeping a "db." the user wrote).
     QString CollectionName() const;
 
     // Batch size 111; the total from the count command (collections) or from
@@ -76,6 +81,9 @@ public:
     QString GetDesc() const override;
     // <documents>/Quillmere/<collection>_bad.csv
     QString GetBadFileName() const override;
+    // A document that cannot be read or rendered: its JSON, made from the
+    // bytes the server sent, and the reason.
+    QStringList UnreadableRow() const override;
 
 private:
     // Closes, logs the step and the query text; the wire to read from.
@@ -83,6 +91,13 @@ private:
     // Runs the query with the batch size and reads ahead up to lookAhead
     // documents of the first reply; returns how many there were.
     int StartQuery(int batchSize, int lookAhead);
+    // Reads the cursor's next document into a slot; false at the end. A
+    // document that cannot be read still makes a row, whose values raise
+    // the reason, so that one document cannot end the read.
+    bool Fetch(std::size_t slot);
+    // Logs a run warning when the collection does not exist: a misspelt
+    // name reads nothing, which must not pass for an empty collection.
+    void WarnIfMissing(TMongoWire &wire, const QString &collection) const;
     void DiscoverColumns();
     // A full run logs, once per name, every field of a document that is not
     // among the columns: its values are not copied, and the log says so.
@@ -91,7 +106,7 @@ private:
     // The ".limit(" argument of the query text; 0 without one.
     int QueryLimit() const;
     const IBSONDocumentPtr &CurrentDocument() const { return FDocuments[size_t(FCurrent)]; }
-    [[noreturn]] void RaiseRenderFailure(int index, const TVariant &value, const std::exception &e) const;
+    [[noreturn]] void RaiseRenderFailure(int index, const TVariant &value, const std::exception &e);
 
     TMongoConnection *FConnection = nullptr;
     std::unique_ptr<TMongoWireQuery> FCursor;
@@ -99,6 +114,11 @@ private:
     // known only by reading it); afterwards the first one is reloaded for
     // every row. Made once and kept across opens.
     std::vector<IBSONDocumentPtr> FDocuments;
+    // Per slot of FDocuments: where its bytes lie in the reply, and why it
+    // could not be read (empty for a readable document).
+    std::vector<TMongoDocumentSpan> FSpans;
+    std::vector<QString> FUnreadable;
+    QString FRenderFailure; // why a value of the current row could not be rendered
     int FBuffered = 0;  // documents of FDocuments that hold rows not yet passed
     int FCurrent = 0;   // index of the current row's document
     int FTotalRows = 0;

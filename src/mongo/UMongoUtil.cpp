@@ -75,18 +75,85 @@ int32_t ChainedNumber(const QString &chain, const QString &call)
     return n;
 }
 
+// Where the ".find(" call of a shell text begins; -1 without one. A name
+// such as "audit.findings" is not a call.
+qsizetype FindCallAt(const QString &text, qsizetype *argumentsAt = nullptr)
+{
+    static const QRegularExpression call(QStringLiteral("\\.find\\s*\\("));
+    const QRegularExpressionMatch m = call.match(text);
+    if (!m.hasMatch())
+        return -1;
+    if (argumentsAt)
+        *argumentsAt = m.capturedEnd();
+    return m.capturedStart();
+}
+
+// The first comma of the text outside braces, brackets, parentheses and
+// strings; -1 without one. Filter and projection are split there, so a
+// filter such as {$or: [{_id: 1}, {_id: 2}]} stays whole.
+qsizetype TopLevelComma(const QString &text)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        switch (c.unicode()) {
+        case '"':
+        case '\'':
+            quote = c;
+            break;
+        case '{':
+        case '[':
+        case '(':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+        case ')':
+            --depth;
+            break;
+        case ',':
+            if (depth == 0)
+                return i;
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
 } // namespace
+
+QString FindCallCollection(const QString &text)
+{
+    const qsizetype at = FindCallAt(text);
+    return (at < 0 ? text : text.left(at)).trimmed();
+}
+
+bool HasFindCall(const QString &text) { return FindCallAt(text) >= 0; }
+
+QString QueryCollection(const QString &text)
+{
+    QString collection = FindCallCollection(text);
+    if (collection.startsWith(QLatin1String("db.")))
+        collection.remove(0, 3);
+    return collection;
+}
 
 void ParseFindQuery(TMongoWireQuery &cursor, const QString &text)
 {
-    const QString find = QStringLiteral(".find");
-    const qsizetype findAt = text.indexOf(find);
-    QString collection = text.left(std::max<qsizetype>(findAt, 0)).trimmed();
-    if (collection.startsWith(QLatin1String("db.")))
-        collection.remove(0, 3);
-
-    QString args = findAt < 0 ? QString() : text.mid(findAt + find.size());
-    args = args.mid(args.indexOf(QLatin1Char('(')) + 1);
+    const QString collection = QueryCollection(text);
+    qsizetype argumentsAt = 0;
+    const qsizetype findAt = FindCallAt(text, &argumentsAt);
+    QString args = findAt < 0 ? QString() : text.mid(argumentsAt);
     // The first chained call, also when a line break stands before its dot.
     static const QRegularExpression chainStart(QStringLiteral("\\)\\s*\\.(?=[A-Za-z_])"));
     const qsizetype chained = chainStart.match(args).capturedStart();
@@ -102,17 +169,12 @@ void ParseFindQuery(TMongoWireQuery &cursor, const QString &text)
         args = args.left(std::max<qsizetype>(args.lastIndexOf(QLatin1Char(')')), 0));
     }
 
-    // The split does not look at nesting: a "}, {" inside the filter cuts it.
     QString filter, projection;
     if (!args.trimmed().isEmpty()) {
-        static const QRegularExpression junction(QStringLiteral("}\\s*,\\s*{"));
-        const QRegularExpressionMatch m = junction.match(args);
-        if (m.hasMatch()) {
-            filter = args.left(m.capturedStart()) + QLatin1Char('}');
-            projection = QLatin1Char('{') + args.mid(m.capturedEnd());
-        } else {
-            filter = args;
-        }
+        const qsizetype comma = TopLevelComma(args);
+        filter = (comma < 0 ? args : args.left(comma)).trimmed();
+        if (comma >= 0)
+            projection = args.mid(comma + 1).trimmed();
     }
 
     TLogger &log = GetLogger();

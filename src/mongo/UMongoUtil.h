@@ -7,6 +7,13 @@
 class TMongoWire;
 class TMongoWireQuery;
 
+// The collection a shell find text reads: the text before its ".find("
+// call (the whole text without one), trimmed, with a "db." the user wrote.
+QString FindCallCollection(const QString &text);
+// The same without the shell's "db." in front: the name the server knows.
+QString QueryCollection(const QString &text);
+bool HasFindCall(const QString &text);
+
 // Starts the query of a shell find text, db.<collection>.find(filter,
 // projection) with optional chained calls, on the cursor. Chained calls
 // (limit, sort, ...) are not sent; callers read ".limit(" themselves.

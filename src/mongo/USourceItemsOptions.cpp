@@ -20,11 +20,17 @@ QStringList ParseTableMapsItems(const QString &text)
     if (!maps.contains(u';'))
         maps.replace(u'#', u';');
     QStringList items;
-    for (const QString &entry : maps.split(u'|', Qt::SkipEmptyParts)) {
+    for (const QString &entry : StringListUtil::SplitFields(maps, u'|', u";|")) {
+        if (entry.isEmpty())
+            continue;
         const qsizetype at = entry.indexOf(u';');
         const QString flag = at < 0 ? entry : entry.left(at);
-        if (TextToBool(flag) && at >= 0)
-            items << entry.mid(at + 1);
+        if (TextToBool(flag) && at >= 0) {
+            // The name is the rest of the entry, as it always was; a quoted
+            // one (written with the table beside it) is its first field.
+            const QString rest = entry.mid(at + 1);
+            items << (rest.startsWith(u'"') ? StringListUtil::SplitAndUnquoteFields(rest, u';', u";|").front() : rest);
+        }
     }
     return items;
 }

@@ -10,11 +10,12 @@
 
 class TMemoryStream;
 
-// A BSON document could not be read or written.
-class EBSONException : public Exception
+// A BSON document could not be read or written. Reading a source document
+// is where it comes from in a run, so it is a source read error.
+class EBSONException : public ESourceReadError
 {
 public:
-    using Exception::Exception;
+    explicit EBSONException(QString message) : ESourceReadError(std::move(message)) {}
 };
 
 // Bounds that protect the decoder against hostile input. The size is

@@ -89,7 +89,7 @@ void TMongoWire::Fail(const QString &message)
     // The stream is out of step with the message boundaries now; going on
     // would read garbage as replies.
     FSocket->Disconnect();
-    throw EMongoException(message);
+    throw EMongoException(message, TErrorCategory::ConnectionLost);
 }
 
 void TMongoWire::BeginMessage(int32_t opCode, int32_t flags, const QString &collection)
@@ -537,9 +537,38 @@ bool TMongoWireQuery::Next(const IBSONDocumentPtr &doc)
     if (FOwner.FUseOpMsg) // documents of an OP_MSG batch sit inside the reply document
         FReplyBuffer.SetPosition(FBatch[size_t(FBatchIndex)]);
     ++FBatchIndex;
-    doc->ClearValues();
-    doc->Load(FReplyBuffer);
+    LoadDocument(doc);
     return true;
+}
+
+void TMongoWireQuery::LoadDocument(const IBSONDocumentPtr &doc)
+{
+    const int64_t start = FReplyBuffer.Position();
+    int32_t declared = 0;
+    if (FReplyBuffer.Size() - start >= 4)
+        declared = qFromLittleEndian<int32_t>(FReplyBuffer.Data() + start);
+    // A document whose frame fits the reply can be passed over when its
+    // content cannot be read; one whose frame does not leaves no way to find
+    // the next document.
+    const bool framed = declared >= 5 && declared <= FReplyBuffer.Size() - start;
+    FLastDocument = TMongoDocumentSpan{start, framed ? declared : 0};
+    doc->ClearValues();
+    try {
+        doc->Load(FReplyBuffer);
+    } catch (const std::exception &e) {
+        doc->ClearValues();
+        if (!framed)
+            RaiseWrapped(e, ExceptionMessage(e));
+        FReplyBuffer.SetPosition(start + declared);
+        throw EMongoDocumentError(ExceptionMessage(e));
+    }
+}
+
+QByteArray TMongoWireQuery::DocumentBytes(TMongoDocumentSpan span) const
+{
+    if (span.Size <= 0 || span.Start < 0 || span.Start + span.Size > FReplyBuffer.Size())
+        return QByteArray();
+    return QByteArray(FReplyBuffer.Data() + span.Start, qsizetype(span.Size));
 }
 
 void TMongoWireQuery::KillCursor()

@@ -18,30 +18,59 @@ class EMongoException : public Exception
 public:
     using Exception::Exception;
 };
+// The connection cannot be made, is not there, or broke during a transfer:
+// no later request on it can succeed.
 class EMongoConnectFailed : public EMongoException
 {
 public:
-    using EMongoException::EMongoException;
+    explicit EMongoConnectFailed(QString message)
+        : EMongoException(std::move(message), TErrorCategory::ConnectionLost)
+    {
+    }
 };
 class EMongoNotConnected : public EMongoException
 {
 public:
-    using EMongoException::EMongoException;
+    explicit EMongoNotConnected(QString message)
+        : EMongoException(std::move(message), TErrorCategory::ConnectionLost)
+    {
+    }
 };
 class EMongoTransferError : public EMongoException
 {
 public:
-    using EMongoException::EMongoException;
+    explicit EMongoTransferError(QString message)
+        : EMongoException(std::move(message), TErrorCategory::ConnectionLost)
+    {
+    }
 };
+// The server refused a query or could not run it.
 class EMongoQueryError : public EMongoException
 {
 public:
-    using EMongoException::EMongoException;
+    explicit EMongoQueryError(QString message, QString code = QString())
+        : EMongoException(std::move(message), TErrorCategory::SourceRead, std::move(code))
+    {
+    }
 };
 class EMongoCommandError : public EMongoException
 {
 public:
     using EMongoException::EMongoException;
+};
+
+// One document of a reply could not be read; the cursor has moved past it.
+class EMongoDocumentError : public ESourceReadError
+{
+public:
+    explicit EMongoDocumentError(QString message) : ESourceReadError(std::move(message)) {}
+};
+
+// Where a document lies in the reply that holds it.
+struct TMongoDocumentSpan
+{
+    int64_t Start = 0;
+    int64_t Size = 0; // 0: not known
 };
 
 // MongoDB's largest message (maxMessageSizeBytes). A reply claiming more is
@@ -165,11 +194,19 @@ public:
 
     void Query(const QString &collection, const IBSONDocumentPtr &query, int32_t flags = 0,
                const IBSONDocumentPtr &fields = IBSONDocumentPtr());
-    // Loads the next document into doc; false at the end.
+    // Loads the next document into doc; false at the end. A document whose
+    // content cannot be read raises EMongoDocumentError after the cursor has
+    // moved past it, so the next call reads the document after it.
     bool Next(const IBSONDocumentPtr &doc);
     void KillCursor();
+    // Where the document Next loaded last (or failed to load) lies, and its
+    // bytes, while the reply that holds it is the current one (until the
+    // next get-more); empty when they are not known.
+    TMongoDocumentSpan LastDocumentSpan() const { return FLastDocument; }
+    QByteArray DocumentBytes(TMongoDocumentSpan span) const;
 
 private:
+    void LoadDocument(const IBSONDocumentPtr &doc);
     void ReadReply(int32_t requestId);
     // OP_MSG: the find and getMore replies; the batch is read in place.
     void QueryMsg(const QString &collection, const IBSONDocumentPtr &query, int32_t flags,
@@ -188,4 +225,5 @@ private:
     QString FCollection;
     int64_t FCursorId = 0;
     std::vector<int64_t> FBatch; // OP_MSG: where each document of the batch starts in FReplyBuffer
+    TMongoDocumentSpan FLastDocument;
 };

@@ -6,10 +6,11 @@
 #include <cstdint>
 
 // A socket operation failed; the message is the operating system's text.
-class ETcpSocketError : public Exception
+// Whatever the call, the connection cannot be used any more.
+class ETcpSocketError : public EConnectionLost
 {
 public:
-    using Exception::Exception;
+    explicit ETcpSocketError(QString message) : EConnectionLost(std::move(message)) {}
 };
 
 // The connected byte stream the MongoDB wire protocol runs over. The plain

@@ -152,7 +152,11 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
                                 .arg(ident, section, FFileName));
     const QString sectionLower = section.trimmed().toLower();
     const QString keyLower = ident.trimmed().toLower();
-    Line line{ident + u'=' + value, keyLower, false, sectionLower};
+    // A value that reading would change (blanks at its ends, or one pair of
+    // quotes around it, which reading takes off) goes inside one more pair
+    // of quotes, so that it reads back as it was written.
+    const bool wrap = value != Unquote(value);
+    Line line{ident + u'=' + (wrap ? u'"' + value + u'"' : value), keyLower, false, sectionLower};
 
     const int existing = FindKey(sectionLower, keyLower);
     if (existing >= 0) {

@@ -105,4 +105,60 @@ QStringList SplitDelimited(const QString &text, QChar delimiter, QChar quote)
     return result;
 }
 
+QString QuoteField(const QString &field, QStringView separators)
+{
+    bool needsQuote = field.startsWith(u'"') || (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
+    for (qsizetype i = 0; !needsQuote && i < field.size(); ++i)
+        needsQuote = separators.contains(field[i]) || field[i] == u'"';
+    if (!needsQuote)
+        return field;
+    QString doubled = field;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+QStringList SplitFields(const QString &text, QChar separator, QStringView fieldStarts)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"')
+                    ++i; // a doubled quote inside the field
+                else
+                    quoted = false;
+            }
+            continue;
+        }
+        if (c == u'"' && (i == 0 || fieldStarts.contains(text[i - 1]))) {
+            quoted = true;
+        } else if (c == separator) {
+            parts << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
+QString UnquoteField(const QString &field)
+{
+    if (field.size() < 2 || !field.startsWith(u'"') || !field.endsWith(u'"'))
+        return field;
+    QString inner = field.mid(1, field.size() - 2);
+    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return inner;
+}
+
+QStringList SplitAndUnquoteFields(const QString &text, QChar separator, QStringView fieldStarts)
+{
+    QStringList parts = SplitFields(text, separator, fieldStarts);
+    for (QString &part : parts)
+        part = UnquoteField(part);
+    return parts;
+}
+
 } // namespace StringListUtil

@@ -83,16 +83,20 @@ void TConvertItem::ApplyRowsSelection()
     FRowWindow.reset();
     if (!FRowsSelect->IsPart())
         return;
-    const int skip = FRowsSelect->SkipRows;
-    const int total = FDataReader->CalcTotalRows();
-    if (total > 0 && total < skip + 1)
-        throw Exception(QStringLiteral("Error: Skip rows (%1) >= Total rows (%2)").arg(skip).arg(total));
-    FRowWindow = std::make_unique<TPartRowDataReader>(FDataReader, skip + 1, FRowsSelect->LoadRows);
+    FRowWindow = std::make_unique<TPartRowDataReader>(FDataReader, FRowsSelect->SkipRows + 1, FRowsSelect->LoadRows);
     FDataReader = FRowWindow.get();
 }
 
 void TConvertItem::DoAfterDataReaderOpen()
 {
+    // Checked against the total of the run's own read: before it opened the
+    // reader knew only the ten rows of its sample.
+    if (FRowWindow) {
+        const int skip = FRowWindow->Start() - 1;
+        const int total = FRowWindow->Inner()->CalcTotalRows();
+        if (total > 0 && total < skip + 1)
+            throw EUsageError(QStringLiteral("Error: Skip rows (%1) >= Total rows (%2)").arg(skip).arg(total));
+    }
     FBadFileCreator->SetDataReader(FDataReader);
     const int readCount = FDataReader->ColumnCount();
     const int writeCount = FDataWriter->WriteColumnCount();

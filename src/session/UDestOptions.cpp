@@ -1,6 +1,5 @@
 #include "session/UDestOptions.h"
 
-#include "platform/UStringListUtil.h"
 
 bool TDestOptions::IsSame(const TDataConvertModel &other) const
 {
@@ -32,24 +31,17 @@ void TDestOptions::AddFieldAsIs(const TDestItemInfo &info) { AddFieldWith(info, 
 
 void TDestOptions::AddFieldWith(const TDestItemInfo &info, bool keepFormat)
 {
+    // Kept by position, not as name=value texts: a field name may hold "=".
     FFieldNames << info.FieldName;
-    if (keepFormat && !info.Format.isEmpty())
-        StringListUtil::SetValue(FFormats, info.FieldName, info.Format);
-    if (!info.NullIf.isEmpty())
-        StringListUtil::SetValue(FNullIfs, info.FieldName, info.NullIf);
+    FFormats << (keepFormat ? info.Format : QString());
+    FNullIfs << info.NullIf;
     if (info.Flag)
         FFlagged << info.FieldName;
 }
 
-QString TDestOptions::FieldFormat(int index) const
-{
-    return StringListUtil::ValueOf(FFormats, FieldName(index));
-}
+QString TDestOptions::FieldFormat(int index) const { return FFormats.value(index); }
 
-QString TDestOptions::FieldNullIf(int index) const
-{
-    return StringListUtil::ValueOf(FNullIfs, FieldName(index));
-}
+QString TDestOptions::FieldNullIf(int index) const { return FNullIfs.value(index); }
 
 bool TDestOptions::FieldFlag(int index) const
 {

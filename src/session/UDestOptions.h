@@ -65,8 +65,8 @@ private:
     void AddFieldWith(const TDestItemInfo &info, bool keepFormat);
 
     QStringList FFieldNames;   // write order
-    QStringList FFormats;      // name=format
-    QStringList FNullIfs;      // name=NULLIF text
+    QStringList FFormats;      // by field position; empty: none
+    QStringList FNullIfs;      // by field position; empty: none
     QStringList FFlagged;      // names of flagged fields
     TDataWriter *FDataWriter = nullptr;  // owned by the concrete class
 };

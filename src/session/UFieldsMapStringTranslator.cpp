@@ -5,9 +5,21 @@
 #include "session/UDestOptions.h"
 #include "platform/UExceptions.h"
 #include "session/USourceOptions.h"
+#include "platform/UStringListUtil.h"
 
 namespace {
 QString BoolText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+// What separates the entries and the fields of an entry; names holding
+// them are quoted.
+constexpr QStringView kSeparators = u";|";
+
+QString EntryText(QStringList fields)
+{
+    for (QString &field : fields)
+        field = StringListUtil::QuoteField(field, kSeparators);
+    return fields.join(u';');
+}
 } // namespace
 
 bool TFieldsMapStringTranslator::TextToBool(const QString &text)
@@ -33,12 +45,11 @@ QString TFieldsMapStringTranslator::FieldMapToText() const
         // place in the selection.
         const int field = FSource.SelectedColumns.indexOf(column);
         if (field < 0) {
-            entries << QStringList({QStringLiteral("0"), name, QString(), QString(), QStringLiteral("0")}).join(u';');
+            entries << EntryText({QStringLiteral("0"), name, QString(), QString(), QStringLiteral("0")});
             continue;
         }
-        entries << QStringList({QStringLiteral("-1"), name, FDest.FieldName(field), FDest.FieldFormat(field),
-                                BoolText(FDest.FieldFlag(field))})
-                       .join(u';');
+        entries << EntryText({QStringLiteral("-1"), name, FDest.FieldName(field), FDest.FieldFormat(field),
+                              BoolText(FDest.FieldFlag(field))});
     }
     return entries.join(u'|');
 }
@@ -49,9 +60,13 @@ void TFieldsMapStringTranslator::ApplyFieldMapText(const QString &text)
     FDest.ClearFields();
     if (text.isEmpty())
         return;
-    const QStringList entries = text.split(u'|');
+    const QStringList entries = StringListUtil::SplitFields(text, u'|', kSeparators);
     for (int k = 0; k < entries.size(); ++k) {
-        const QStringList fields = entries[k].split(u';');
+        const QStringList fields = StringListUtil::SplitAndUnquoteFields(entries[k], u';', kSeparators);
+        if (fields.size() > 5)
+            throw EInvalidSession(QStringLiteral("The field map entry \"%1\" has more than the five fields "
+                                                 "include;column;field;format;flag.")
+                                      .arg(entries[k]));
         const bool include = TextToBool(fields.value(0));
         TDestItemInfo info;
         info.FieldName = fields.value(2);

@@ -37,6 +37,24 @@ bool TNToNItemMapOptions::IsSame(const TDataConvertModel &other) const
     return o && FItems == o->FItems && FDestColumn->IsSame(*o->FDestColumn);
 }
 
+void TNToNItemMapOptions::AfterLoad()
+{
+    auto *sourceSet = dynamic_cast<TNItemSourceSetOptions *>(SourceSet());
+    if (!sourceSet)
+        return;
+    for (const TItemMapItem &item : FItems)
+        if (item.Include && sourceSet->IndexOfItem(item.SourceItem) < 0)
+            RaiseUnknownSourceItem(item.SourceItem);
+}
+
+void TNToNItemMapOptions::RaiseUnknownSourceItem(const QString &name) const
+{
+    auto *sourceSet = dynamic_cast<TNItemSourceSetOptions *>(SourceSet());
+    throw EInvalidSession(QStringLiteral("The session's item map names \"%1\", which is not among its chosen "
+                                         "source items (\"SelectedItems\"): %2.")
+                              .arg(name, sourceSet ? sourceSet->GetItems().join(QStringLiteral(", ")) : QString()));
+}
+
 void TNToNItemMapOptions::SetSourceSet(TSourceSetOptions *sourceSet)
 {
     TItemMapOptions::SetSourceSet(sourceSet);
@@ -81,7 +99,10 @@ void TNToNItemMapOptions::ConfigOne(int index)
     auto *sourceSet = dynamic_cast<TNItemSourceSetOptions *>(SourceSet());
     if (!sourceSet)
         throw Exception(QStringLiteral("TNToNItemMapOptions.ConfigOne needs a many-item source set"));
-    sourceSet->SelectItem(sourceSet->IndexOfItem(source));
+    const int sourceIndex = sourceSet->IndexOfItem(source);
+    if (sourceIndex < 0)
+        RaiseUnknownSourceItem(source);
+    sourceSet->SelectItem(sourceIndex);
 
     if (dest.compare(ToBeCreatedText(), Qt::CaseInsensitive) == 0)
         dest = sourceSet->DeriveDestName(source);

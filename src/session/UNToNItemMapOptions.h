@@ -22,6 +22,9 @@ public:
     void Save(const QString &fileName, const QString &section) const override;
     void Load(const QString &fileName, const QString &section) override;
     bool IsSame(const TDataConvertModel &other) const override;
+    // Every included item must name one of the source set's chosen items;
+    // a file where one does not raises EInvalidSession before any item runs.
+    void AfterLoad() override;
     void SetSourceSet(TSourceSetOptions *sourceSet) override;
     void SetDestSet(TDestSetOptions *destSet) override;
     // The number of included items.
@@ -40,6 +43,8 @@ public:
     TItemMapDestColumnOptions &DestColumn() const { return *FDestColumn; }
 
 private:
+    [[noreturn]] void RaiseUnknownSourceItem(const QString &name) const;
+
     TItemMapItems FItems;
     std::unique_ptr<TItemMapSourceColumnOptions> FSourceColumn;
     std::unique_ptr<TItemMapDestColumnOptions> FDestColumn;

@@ -4,6 +4,8 @@
 #include "platform/ULog.h"
 #include "session/UMyIniFile.h"
 #include "engine/UPartColumnDataReaderAdapter.h"
+#include "platform/UExceptions.h"
+#include "platform/UStringListUtil.h"
 
 #include <algorithm>
 
@@ -48,7 +50,10 @@ void TSourceOptions::Save(const QString &fileName, const QString &section) const
         oneBased << QString::number(position + 1);
     TIniFile ini(fileName);
     ini.WriteString(section, QStringLiteral("Columns"), oneBased.join(u'|'));
-    ini.WriteString(section, QStringLiteral("SelectedColumnNames"), SelectedColumnNamesList.join(u'|'));
+    QStringList names;
+    for (const QString &name : SelectedColumnNamesList)
+        names << StringListUtil::QuoteField(name, u"|");
+    ini.WriteString(section, QStringLiteral("SelectedColumnNames"), names.join(u'|'));
     ini.WriteBool(section, QStringLiteral("MapColumns"), MapColumns);
 }
 
@@ -61,7 +66,7 @@ void TSourceOptions::Load(const QString &fileName, const QString &section)
     for (const QString &position : columns.split(u'|', Qt::SkipEmptyParts))
         SelectedColumns << position.trimmed().toInt() - 1;
     const QString names = ini.ReadString(section, QStringLiteral("SelectedColumnNames"), QString());
-    SelectedColumnNamesList = names.isEmpty() ? QStringList() : names.split(u'|');
+    SelectedColumnNamesList = names.isEmpty() ? QStringList() : StringListUtil::SplitAndUnquoteFields(names, u'|', u"|");
 }
 
 bool TSourceOptions::IsSame(const TDataConvertModel &other) const
@@ -155,8 +160,16 @@ void TSourceOptions::SampleSource()
             break;
         QStringList values;
         values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            values << reader->ColumnValue(i);
+        try {
+            for (int i = 0; i < columns; ++i)
+                values << reader->ColumnValue(i);
+        } catch (const std::exception &e) {
+            // A row that cannot be read tells nothing about the types; the
+            // run sends it to the bad-row file. Anything else still fails.
+            if (ExceptionCategory(e) != TErrorCategory::SourceRead)
+                throw;
+            continue;
+        }
         SampleRows << values;
     }
     closer.Dismiss();

@@ -92,14 +92,14 @@ bool TDBLogon::ConnectFromIni(const QString &fileName, const QString &section)
             FTunnel->OpenTunnel();
             PointConnectionAtTunnel(*FConnection, FTunnel->LocalPort());
         } catch (const std::exception &e) {
-            throw Exception(QStringLiteral("Can not via ini login database ") + FConnection->Database() +
+            RaiseWrapped(e, QStringLiteral("Can not via ini login database ") + FConnection->Database() +
                             QStringLiteral(". At SSH connect: ") + ExceptionMessage(e));
         }
     }
     try {
         FConnection->Connect();
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("Can not via ini login database ") + FConnection->Database() +
+        RaiseWrapped(e, QStringLiteral("Can not via ini login database ") + FConnection->Database() +
                         QStringLiteral(". ") + ExceptionMessage(e));
     }
     return FinishConnect();
@@ -113,7 +113,7 @@ bool TDBLogon::ConnectFromParams(const QStringList &params)
     try {
         FConnection->Connect();
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("Can not via cmd login database ") + FConnection->Database() +
+        RaiseWrapped(e, QStringLiteral("Can not via cmd login database ") + FConnection->Database() +
                         QStringLiteral(". ") + ExceptionMessage(e));
     }
     return FinishConnect();

@@ -32,6 +32,12 @@ public:
     virtual void SetQuery(TUniQuery *query) { FQuery = query; }
     // A new row starts: values of an abandoned row are forgotten.
     virtual void NewRow() {}
+    // Commits the rows executed so far and goes on in a new transaction.
+    virtual void Commit() {}
+    // Rows executed since the last commit; a failed commit takes them.
+    virtual int PendingRows() const { return 0; }
+    // Rows whose statement changed no row (an update of a missing key).
+    virtual int UnmatchedRows() const { return 0; }
 
     int CommitCount() const { return FCommitCount; }
     // The failed row as one line for the bad-row file; empty when the

@@ -103,6 +103,8 @@ void TOneByOneExecutor::BeginWrite()
     // transaction behind.
     if (FUseTransactions)
         connection.StartTransaction();
+    FPending = 0;
+    FUnmatched = 0;
 }
 
 void TOneByOneExecutor::FindParams()
@@ -123,10 +125,48 @@ void TOneByOneExecutor::EndWrite()
 {
     TUniQuery &query = Query();
     TUniConnection &connection = *query.Connection();
-    if (FUseTransactions && connection.InTransaction())
-        connection.Commit();
-    query.Unprepare();
     FDateLog.clear();
+    if (FUseTransactions && connection.InTransaction()) {
+        try {
+            connection.Commit();
+        } catch (const std::exception &e) {
+            FPending = 0;
+            query.Unprepare();
+            RaiseWrapped(e, QStringLiteral("COMMIT") + kCrLf + ExceptionMessage(e));
+        }
+    }
+    FPending = 0;
+    query.Unprepare();
+}
+
+void TOneByOneExecutor::Commit()
+{
+    if (FUseTransactions)
+        CommitAndContinue();
+}
+
+void TOneByOneExecutor::CommitAndContinue()
+{
+    TUniConnection &connection = *Query().Connection();
+    try {
+        connection.Commit();
+    } catch (const std::exception &e) {
+        FPending = 0;
+        if (!IsConnectionLost(e)) {
+            // The database ended the transaction (a deferred constraint, say);
+            // the rows after it need one of their own.
+            try {
+                if (connection.InTransaction())
+                    connection.Rollback();
+            } catch (const std::exception &) {
+                // The commit's error is the one to report.
+            }
+            connection.StartTransaction();
+        }
+        RaiseWrapped(e, QStringLiteral("COMMIT") + kCrLf + ExceptionMessage(e));
+    }
+    FPending = 0;
+    connection.StartTransaction();
 }
 
 void TOneByOneExecutor::NewRow()
@@ -142,8 +182,8 @@ void TOneByOneExecutor::SetParamValue(int rowIndex, int fieldIndex, const QStrin
             throw Exception(QStringLiteral("field index %1 is out of range.").arg(fieldIndex));
         BindValue(rowIndex, fieldIndex, *FParams[std::size_t(fieldIndex)], text);
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("TOneByOneExecutor.SetValue ") + Fields().value(fieldIndex) + kCrLf +
-                        ExceptionMessage(e));
+        RaiseWrapped(e, QStringLiteral("TOneByOneExecutor.SetValue ") + Fields().value(fieldIndex) + kCrLf +
+                            ExceptionMessage(e));
     }
 }
 
@@ -287,14 +327,18 @@ void TOneByOneExecutor::ExecuteRow(int rowIndex)
         RaiseWithSql(e);
     }
     FDateLog.resize(0);
-    if (FUseTransactions && FCommitCount > 0 && (rowIndex + 1) % FCommitCount == 0) {
-        TUniConnection &connection = *query.Connection();
-        connection.Commit();
-        connection.StartTransaction();
-    }
+    if (query.RowsAffected() == 0)
+        ++FUnmatched;
+    if (!FUseTransactions)
+        return;
+    // Counted in rows kept by the transaction rather than by row index: a
+    // failed row or a failed commit does not shift the next commit.
+    ++FPending;
+    if (FCommitCount > 0 && FPending >= FCommitCount)
+        CommitAndContinue();
 }
 
 void TOneByOneExecutor::RaiseWithSql(const std::exception &e) const
 {
-    throw Exception(Query().SQL() + kCrLf + ExceptionMessage(e));
+    RaiseWrapped(e, Query().SQL() + kCrLf + ExceptionMessage(e));
 }

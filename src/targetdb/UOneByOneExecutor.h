@@ -37,8 +37,14 @@ public:
     // Raises "TOneByOneExecutor.SetValue " + field + CR LF + the error.
     void SetParamValue(int rowIndex, int fieldIndex, const QString &text) override;
     void SetParamNull(int rowIndex, int fieldIndex) override;
-    // Raises the statement text + CR LF + the error.
+    // Raises the statement text + CR LF + the error. Commits after every
+    // CommitCount rows; a commit that fails raises "COMMIT" + CR LF + the
+    // error after a new transaction has begun, and its rows are no longer
+    // pending.
     void ExecuteRow(int rowIndex) override;
+    void Commit() override;
+    int PendingRows() const override { return FPending; }
+    int UnmatchedRows() const override { return FUnmatched; }
 
     // field=>"value" of the date fields of the current row, kept for the
     // first rows only (see ExecuteRow).
@@ -53,6 +59,9 @@ private:
     const TDBHelper &Helper() const;
     void FindParams();
     [[noreturn]] void RaiseWithSql(const std::exception &e) const;
+    // Commits; on failure the transaction is gone: it is rolled back (when
+    // the connection still answers) and a new one begins.
+    void CommitAndContinue();
 
     void BindValue(int rowIndex, int field, TUniParam &param, const QString &text);
     void BindLob(TUniParam &param, TFieldType type, const QString &text);
@@ -67,6 +76,8 @@ private:
     bool FPrepareWithLobs = false;
     QString FDateLog;
     QString FNulScratch; // a text without its NUL characters
+    int FPending = 0;    // rows executed in the open transaction
+    int FUnmatched = 0;  // rows whose statement changed no row
     std::vector<TUniParam *> FParams; // borrowed from the query, by field
     std::vector<TFieldType> FFieldTypes;
     std::vector<TBindKind> FBindKinds;

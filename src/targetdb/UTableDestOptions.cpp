@@ -9,6 +9,11 @@
 #include "platform/UIniFile.h"
 #include "session/UMyIniFile.h"
 #include "targetdb/USqlWriter.h"
+#include "platform/UStringListUtil.h"
+namespace {
+// What separates the entries of "DestFields" and the parts of each.
+constexpr QStringView kSeparators = u";|";
+} // namespace
 
 TTableDestOptions::TTableDestOptions() : FStruct(std::make_unique<TDBTableStruct>())
 {
@@ -49,7 +54,10 @@ QString TTableDestOptions::FieldsText() const
     QStringList entries;
     for (int i = 0; i < FieldCount(); ++i) {
         const QString name = FieldName(i);
-        entries << name + u';' + FStruct->FieldDBTypes.Value(name) + u';' + FieldFormat(i) + u';' + FieldNullIf(i);
+        QStringList fields{name, FStruct->FieldDBTypes.Value(name), FieldFormat(i), FieldNullIf(i)};
+        for (QString &field : fields)
+            field = StringListUtil::QuoteField(field, kSeparators);
+        entries << fields.join(u';');
     }
     return entries.join(u'|');
 }
@@ -59,6 +67,7 @@ void TTableDestOptions::SetFieldsText(const QString &text)
     ClearFields();
     if (text.trimmed().isEmpty())
         return;
+    // Older files separate the parts of an entry by ",", "#" or "*".
     QChar separator = u';';
     if (!text.contains(u';')) {
         for (QChar c : {QChar(u','), QChar(u'#'), QChar(u'*')})
@@ -67,10 +76,11 @@ void TTableDestOptions::SetFieldsText(const QString &text)
                 break;
             }
     }
-    for (const QString &entry : text.split(u'|')) {
-        const QStringList parts = entry.split(separator);
+    const QString starts = QStringLiteral("|") + separator;
+    for (const QString &entry : StringListUtil::SplitFields(text, u'|', starts)) {
+        const QStringList parts = StringListUtil::SplitAndUnquoteFields(entry, separator, starts);
         if (parts.size() < 3)
-            throw Exception(QStringLiteral("TTableDestOptions.LoadFromFile, Parse Fields Error."));
+            throw EInvalidSession(QStringLiteral("TTableDestOptions.LoadFromFile, Parse Fields Error."));
         TDestItemInfo info;
         info.FieldName = parts[0];
         if (parts.size() == 3) {

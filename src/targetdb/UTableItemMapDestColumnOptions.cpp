@@ -23,12 +23,60 @@ TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions() = default;
 
 TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
 
+namespace {
+
+// What separates the entries of "TableMaps" and the fields of each.
+constexpr QStringView kSeparators = u";|";
+
+// A "FieldsMaps" entry is name=field-map text; a name holding "=" or a
+// quote is quoted.
+QString FieldMapEntry(const QString &name, const QString &text)
+{
+    return StringListUtil::QuoteField(name, u"=") + u'=' + text;
+}
+
+// The name of an entry and where its text starts; -1 for no "=".
+qsizetype SplitFieldMapEntry(const QString &entry, QString &name)
+{
+    const QStringList parts = StringListUtil::SplitFields(entry, u'=', u"=");
+    if (parts.size() < 2)
+        return -1;
+    name = StringListUtil::UnquoteField(parts.front());
+    return parts.front().size() + 1;
+}
+
+} // namespace
+
+QString TTableItemMapDestColumnOptions::FieldMapOf(const QString &sourceItemName) const
+{
+    for (const QString &entry : FFieldMaps) {
+        QString name;
+        const qsizetype at = SplitFieldMapEntry(entry, name);
+        if (at >= 0 && name.compare(sourceItemName, Qt::CaseInsensitive) == 0)
+            return entry.mid(at);
+    }
+    return QString();
+}
+
+void TTableItemMapDestColumnOptions::SetFieldMap(const QString &sourceItemName, const QString &text)
+{
+    for (QString &entry : FFieldMaps) {
+        QString name;
+        if (SplitFieldMapEntry(entry, name) >= 0 && name.compare(sourceItemName, Qt::CaseInsensitive) == 0) {
+            entry = FieldMapEntry(sourceItemName, text);
+            return;
+        }
+    }
+    FFieldMaps << FieldMapEntry(sourceItemName, text);
+}
+
 void TTableItemMapDestColumnOptions::Save(const QString &fileName, const QString &section) const
 {
     QStringList entries;
     for (const TItemMapItem &item : Items())
-        entries << (item.Include ? QStringLiteral("-1") : QStringLiteral("0")) + u';' + item.SourceItem + u';' +
-                       item.DestItem;
+        entries << (item.Include ? QStringLiteral("-1") : QStringLiteral("0")) + u';' +
+                       StringListUtil::QuoteField(item.SourceItem, kSeparators) + u';' +
+                       StringListUtil::QuoteField(item.DestItem, kSeparators);
     TIniFile ini(fileName);
     ini.WriteString(section, QStringLiteral("TableMaps"), entries.join(u'|'));
     ini.WriteString(section, QStringLiteral("FieldsMaps"), StringListUtil::DelimitedText(FFieldMaps));
@@ -42,17 +90,32 @@ void TTableItemMapDestColumnOptions::Load(const QString &fileName, const QString
         maps.replace(u'#', u';');
     TItemMapItems &items = Items();
     items.clear();
-    for (const QString &entry : maps.split(u'|', Qt::SkipEmptyParts)) {
-        const QStringList parts = entry.split(u';');
-        if (parts.size() < 3 || !TFieldsMapStringTranslator::TextToBool(parts[0]))
+    for (const QString &entry : StringListUtil::SplitFields(maps, u'|', kSeparators)) {
+        if (entry.isEmpty())
+            continue;
+        const QStringList parts = StringListUtil::SplitAndUnquoteFields(entry, u';', kSeparators);
+        // Entries of the older include;collection form name no table.
+        if (parts.size() < 3)
+            continue;
+        if (parts.size() > 3)
+            throw EInvalidSession(QStringLiteral("The session's \"TableMaps\" entry \"%1\" is not "
+                                                 "include;collection;table.")
+                                      .arg(entry));
+        if (!TFieldsMapStringTranslator::TextToBool(parts[0]))
             continue;
         items.push_back(TItemMapItem{true, parts[1], parts[2]});
     }
     QString fields = ini.ReadString(section, QStringLiteral("FieldsMaps"), QString());
     if (!fields.contains(u';'))
         fields.replace(u'#', u';');
-    fields.remove(u'"');
-    FFieldMaps = fields.isEmpty() ? QStringList() : fields.split(u',');
+    FFieldMaps = StringListUtil::SplitDelimited(fields);
+    for (const QString &entry : FFieldMaps) {
+        QString name;
+        if (SplitFieldMapEntry(entry, name) < 0)
+            throw EInvalidSession(QStringLiteral("The session's \"FieldsMaps\" entry \"%1\" is not "
+                                                 "collection=field map.")
+                                      .arg(entry));
+    }
 }
 
 bool TTableItemMapDestColumnOptions::IsSame(const TDataConvertModel &other) const
@@ -149,9 +212,9 @@ void TTableItemMapDestColumnOptions::ApplyItemFieldMap(const QString &sourceItem
         source.SelectAllColumns();
         if (table)
             table->AddAllTableFields();
-        StringListUtil::SetValue(FFieldMaps, sourceItemName, translator.FieldMapToText());
+        SetFieldMap(sourceItemName, translator.FieldMapToText());
     } else {
-        const QString text = StringListUtil::ValueOf(FFieldMaps, sourceItemName);
+        const QString text = FieldMapOf(sourceItemName);
         if (!text.isEmpty())
             translator.ApplyFieldMapText(text);
         else if (table)

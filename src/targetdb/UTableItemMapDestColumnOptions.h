@@ -22,6 +22,8 @@ public:
 
     // "TableMaps": Include;source;dest entries joined by "|" (only included
     // items are kept on read); "FieldsMaps": item=field-map text, delimited.
+    // Names holding the separators are quoted; an entry that cannot be read
+    // raises EInvalidSession.
     void Save(const QString &fileName, const QString &section) const override;
     void Load(const QString &fileName, const QString &section) override;
     bool IsSame(const TDataConvertModel &other) const override;
@@ -34,6 +36,9 @@ public:
 
     bool TableJustCreated() const { return FCreated; }
     const QStringList &FieldMaps() const { return FFieldMaps; }
+    // The field-map text of a source item; empty when it has none.
+    QString FieldMapOf(const QString &sourceItemName) const;
+    void SetFieldMap(const QString &sourceItemName, const QString &text);
 
 private:
     // An existing table without a stored field map: each source field goes

@@ -37,7 +37,7 @@ void TUniDBWriter::ChooseExecutor()
 void TUniDBWriter::Refuse(const QString &message)
 {
     FRefused = true;
-    throw Exception(message);
+    throw ETargetRefused(message);
 }
 
 void TUniDBWriter::BeforeWork()
@@ -74,9 +74,19 @@ void TUniDBWriter::EmptyTable()
     try {
         connection.ExecSQL(sql);
     } catch (const std::exception &e) {
-        throw Exception(sql + QStringLiteral("\r\n") + ExceptionMessage(e));
+        RaiseWrapped(e, sql + QStringLiteral("\r\n") + ExceptionMessage(e));
     }
 }
+
+int TUniDBWriter::PendingRows() const { return FExecutor ? FExecutor->PendingRows() : 0; }
+
+void TUniDBWriter::CommitWork()
+{
+    if (FExecutor)
+        FExecutor->Commit();
+}
+
+int TUniDBWriter::UnmatchedRows() const { return FExecutor ? FExecutor->UnmatchedRows() : 0; }
 
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor()
 {

@@ -41,6 +41,9 @@ public:
     QString GetErrorRow() const override;
     // "To Table: " + the qualified table name.
     QString GetDesc() const override;
+    int PendingRows() const override;
+    void CommitWork() override;
+    int UnmatchedRows() const override;
 
     const QString &ExecutorName() const { return FExecutorName; }
     int RowIndex() const { return FRowIndex; }

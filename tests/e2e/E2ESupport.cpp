@@ -4,6 +4,7 @@
 #include "app/UQuillmere.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -138,10 +139,18 @@ QString PgTargetSection(const QString &extra)
 
 QString RunSession(const TestSupport::TempDir &dir, const QString &name, const QString &text)
 {
+    return RunSessionWith(dir, name, text, {});
+}
+
+QString RunSessionWith(const TestSupport::TempDir &dir, const QString &name, const QString &text,
+                       const QStringList &arguments)
+{
     const QString session = dir.Path(name);
     TestSupport::WriteFile(session, text.toUtf8());
     const QString log = dir.Path(name + ".log");
-    const int exitCode = QuillmereMain("quillmere", {"session=" + session, "logfile=" + log});
+    QFile::remove(log);
+    const int exitCode =
+        QuillmereMain("quillmere", QStringList{"session=" + session, "logfile=" + log} + arguments);
     const QString lines = LogLines(log).join('\n');
     EXPECT_EQ(exitCode, ExitCodeTheLogCallsFor(lines)) << lines.toStdString();
     return lines;
@@ -156,6 +165,62 @@ int ExitCodeTheLogCallsFor(const QString &log)
     if (log.contains(QLatin1String(" rows can not convert.")))
         return static_cast<int>(TExitCode::RowsRefused);
     return static_cast<int>(TExitCode::Success);
+}
+
+namespace {
+
+// The sum of the first capture of every match.
+int SumOf(const QString &log, const QString &pattern)
+{
+    int sum = 0;
+    const QRegularExpression re(pattern, QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch &m : re.globalMatch(log))
+        sum += m.captured(1).toInt();
+    return sum;
+}
+
+} // namespace
+
+RunAccount AccountOf(const QString &log)
+{
+    RunAccount account;
+    account.Written = SumOf(log, "^Total Convert Records: (\\d+)$");
+    account.Bad = int(BadFileRows(log).size());
+    account.Unmatched = SumOf(log, "^(\\d+) rows matched no row of the target$");
+    const QRegularExpression notKept("Rows (\\d+) to (\\d+) were read but not kept");
+    for (const QRegularExpressionMatch &m : notKept.globalMatch(log))
+        account.NotKept += m.captured(2).toInt() - m.captured(1).toInt() + 1;
+    return account;
+}
+
+void ExpectEveryRowAccountedFor(const QString &log, int documents, int outside, int inTarget)
+{
+    const RunAccount a = AccountOf(log);
+    EXPECT_EQ(a.Written, inTarget) << "the log's total is not what the target holds\n" << log.toStdString();
+    EXPECT_EQ(documents, a.Written + a.Bad + a.Unmatched + a.NotKept + outside)
+        << "written " << a.Written << ", bad " << a.Bad << ", unmatched " << a.Unmatched << ", not kept "
+        << a.NotKept << ", outside " << outside << "\n"
+        << log.toStdString();
+}
+
+QByteArray NumberedSeed(const QString &collection, int count, const std::function<QString(int)> &document)
+{
+    QStringList documents;
+    for (int n = 1; n <= count; ++n)
+        documents << document(n);
+    return ("{\"shop\": {\"" + collection + "\": [" + documents.join(",\n") + "]}}").toUtf8();
+}
+
+void MongoAdminCommand(const QString &port, const QString &command)
+{
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c", "import sys; from pymongo import MongoClient; "
+                        "MongoClient('127.0.0.1', int(sys.argv[1])).admin.command(" + command + ")",
+                  port});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        ADD_FAILURE() << "admin command " << command.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
 }
 
 QStringList BadFilePaths(const QString &log)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Helpers for whole command-line runs: a MongoDB test server seeded from an
 // Extended JSON file, the throwaway PostgreSQL cluster, session files and
@@ -51,6 +52,37 @@ QString RunSession(const TestSupport::TempDir &dir, const QString &name, const Q
 // limit, a stop or an error of the command line mean failure; rows that
 // could not be converted mean refused rows.
 int ExitCodeTheLogCallsFor(const QString &log);
+
+// The same with more command-line arguments (logon arguments, say).
+QString RunSessionWith(const TestSupport::TempDir &dir, const QString &name, const QString &text,
+                       const QStringList &arguments);
+
+// What the log of a run says became of the rows it read: written and kept
+// ("Total Convert Records"), in the bad-row files it names, matched by no
+// row of the target, or read but not kept when a connection was lost.
+struct RunAccount
+{
+    int Written = 0;
+    int Bad = 0;
+    int Unmatched = 0;
+    int NotKept = 0;
+};
+RunAccount AccountOf(const QString &log);
+// Every document is accounted for: documents = written + bad + unmatched +
+// not kept + outside (outside the rows window, or never read), and the
+// target holds exactly the rows the log says were written (`inTarget`: the
+// rows of this run counted in the target).
+void ExpectEveryRowAccountedFor(const QString &log, int documents, int outside, int inTarget);
+
+// An Extended JSON seed {"shop": {collection: [documents]}} of numbered
+// documents: document n (from 1) is made by `document(n)`.
+QByteArray NumberedSeed(const QString &collection, int count, const std::function<QString(int)> &document);
+
+// Runs a command on the MongoDB test server through pymongo (the admin
+// database): configureFailPoint and the like. The command is Python
+// keyword syntax after the command's name, e.g.
+// "'configureFailPoint', 'failCommand', mode={'skip': 2}, data={...}".
+void MongoAdminCommand(const QString &port, const QString &command);
 
 // The paths named by the log's "Please see the Bad File: <path>." lines.
 QStringList BadFilePaths(const QString &log);

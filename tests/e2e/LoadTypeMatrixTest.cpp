@@ -1,5 +1,8 @@
 #include "E2ESupport.h"
+#include "platform/UIniFile.h"
+#include "platform/UStringListUtil.h"
 
+#include <QFile>
 #include <QMap>
 #include <algorithm>
 #include <QRegularExpression>
@@ -184,7 +187,7 @@ TEST_P(LoadTypeMatrix, EveryDocumentIsWrittenOrInTheBadFile)
     for (int i = 0; i < bad.size(); ++i)
         EXPECT_TRUE(bad[i].startsWith('"' + expected.badKeys[i] + "\",")) << bad[i].toStdString();
     const int written = PgValue("select count(*) from " + table + " where note <> 'old' and order_no <> 900").toInt();
-    EXPECT_EQ(expected.read, written + bad.size());
+    ExpectEveryRowAccountedFor(log, expected.read, 0, written);
     EXPECT_TRUE(log.contains(QStringLiteral("Total Convert Records: %1").arg(expected.read - bad.size())))
         << log.toStdString();
 }
@@ -208,7 +211,7 @@ TEST_F(LoadTypeMatrix, ARowsWindowWritesOnlyItsRows)
     EXPECT_EQ(PgRows(kSelect + "m_window order by order_no"), inWindow.good) << log.toStdString();
     const QStringList bad = BadFileRows(log);
     EXPECT_EQ(bad.size(), 2); // orders 7 and 13
-    EXPECT_EQ(all.read, inWindow.good.size() + bad.size() + (all.read - window.size()));
+    ExpectEveryRowAccountedFor(log, all.read, all.read - window.size(), inWindow.good.size());
     EXPECT_TRUE(log.contains("Total Convert Records: 8")) << log.toStdString();
 }
 
@@ -228,6 +231,7 @@ TEST_F(LoadTypeMatrix, AQueryCopiesWhatItsSortSkipAndLimitSelect)
     EXPECT_EQ(PgRows(kSelect + "m_query_window order by order_no"), expected) << log.toStdString();
     EXPECT_EQ(expected.first().section('|', 0, 0), "34");
     EXPECT_TRUE(log.contains("Total Convert Records: 5")) << log.toStdString();
+    ExpectEveryRowAccountedFor(log, 5, 0, 5);
 }
 
 // Past the error limit the run stops: rows written before stay committed,
@@ -245,6 +249,8 @@ TEST_F(LoadTypeMatrix, TheErrorLimitStopsTheRunAndKeepsWhatWasWritten)
     // The rest of the 40 documents are reported as not reached.
     EXPECT_TRUE(log.contains("Maxinum error count (1) exceeded.")) << log.toStdString();
     EXPECT_TRUE(log.contains("11 records    Elapsed: ")) << log.toStdString();
+    // Orders 1 to 13 were read; the 27 after them were never reached.
+    ExpectEveryRowAccountedFor(log, 40, 27, written.size());
 }
 
 // Collections to tables: the missing tables are created and filled, a
@@ -273,6 +279,7 @@ TEST_F(LoadTypeMatrix, CollectionsToTablesCreateThenReplaceThenStructOnly)
     // every document is written.
     EXPECT_EQ(PgValue(countBoth), QStringLiteral("%1 %2").arg(orders.read).arg(orders2025.read)) << log.toStdString();
     EXPECT_EQ(BadFileRows(log), QStringList()) << log.toStdString();
+    ExpectEveryRowAccountedFor(log, orders.read + orders2025.read, 0, orders.read + orders2025.read);
     const QString types = PgRows("select column_name || ':' || data_type from information_schema.columns where "
                                  "table_schema = 'qm_matrix' and table_name = 'orders' order by ordinal_position")
                               .join(' ');
@@ -326,4 +333,93 @@ TEST_F(LoadTypeMatrix, ExistingTablesWithoutFieldMapsTakeFieldsByName)
     EXPECT_TRUE(log.contains("No field of orders_2025 has a column of the same name in table orders_2025; give the "
                              "item a field map."))
         << log.toStdString();
+}
+
+// Update writes only rows whose key the table holds: the others are counted
+// apart, not as converted, and the totals still add up.
+TEST_F(LoadTypeMatrix, UpdateCountsRowsThatMatchNoRowApart)
+{
+    const Expected expected = ExpectedFrom(SourceRows("uld"));
+    CreateTable("m_update_half");
+    // Only the even orders are in the table.
+    for (int no = 2; no <= 40; no += 2)
+        PgValue(QStringLiteral("insert into m_update_half values (%1, 0, 'old', null)").arg(no));
+    const QString log = RunSession(*dir, "half.uld", Session("uld", "m_update_half", "Update"));
+
+    QStringList updated;
+    for (const QString &row : expected.good)
+        if (Key(row).toInt() % 2 == 0)
+            updated << row;
+    EXPECT_EQ(PgRows(kSelect + "m_update_half where note <> 'old' order by order_no"), updated) << log.toStdString();
+    // Order 7 cannot be bound; order 13 (no note) matches no row, so its
+    // missing note never meets the NOT NULL column.
+    EXPECT_EQ(BadFileRows(log).size(), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("19 rows matched no row of the target")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Total Convert Records: 20")) << log.toStdString();
+    ExpectEveryRowAccountedFor(log, expected.read, 0, updated.size());
+}
+
+// Collections, tables and fields whose names hold the separators of the
+// session's lists, written as the program writes them: the run reads the
+// names back whole, creates the table and fills it, and a second run into
+// the table it named replaces the rows.
+TEST_F(LoadTypeMatrix, CollectionsToTablesWithNamesHoldingTheListSeparators)
+{
+    TestSupport::TempDir names;
+    const QString collection = "sales;q1|v=2 \"é\"";
+    TestSupport::WriteFile(names.Path("seed.json"),
+                           R"({"shop": {"sales;q1|v=2 \"é\"": [{"x;y": 1, "p|q": "one", "k=v": 10},
+                                                             {"x;y": 2, "p|q": "two", "k=v": 20}]}})");
+    MongoServer namesServer("6.0", names.Path("seed.json"), QStringList(), names.Path());
+    ASSERT_FALSE(namesServer.Port.isEmpty());
+    PgValue("drop schema if exists qm_names cascade");
+    PgValue("create schema qm_names");
+    // The keys as the session's option groups write them.
+    auto session = [&](const QString &loadType, const QString &dest) {
+        const QString file = names.Path("keys.ini");
+        QFile::remove(file);
+        TIniFile ini(file);
+        ini.WriteString("Convert", "SelectedItems", StringListUtil::DelimitedText({collection}));
+        ini.WriteString("Convert", "Collections", StringListUtil::DelimitedText({collection}, u','));
+        ini.WriteString("Convert", "TableMaps",
+                        "-1;" + StringListUtil::QuoteField(collection, u";|") + ";" +
+                            StringListUtil::QuoteField(dest, u";|"));
+        return SourceSection(namesServer.Port) + PgTargetSection() +
+               "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
+               "DestType=TableSet\r\n" +
+               QString::fromUtf8(TestSupport::ReadFile(file)).section("\r\n", 1) +
+               "DestSchema=qm_names\r\nLoadType=" + loadType + "\r\nErrorsToAllow=100\r\n";
+    };
+    QString log = RunSession(names, "names.ula", session("Append", "To Be Created"));
+    const QStringList tables = PgRows("select table_name from information_schema.tables where table_schema = "
+                                      "'qm_names'");
+    ASSERT_EQ(tables.size(), 1) << log.toStdString();
+    const QString table = "qm_names.\"" + QString(tables.first()).replace("\"", "\"\"") + "\"";
+    EXPECT_EQ(PgValue("select count(*) from " + table), "2") << log.toStdString();
+    ExpectEveryRowAccountedFor(log, 2, 0, 2);
+
+    log = RunSession(names, "again.ula", session("Replace", tables.first()));
+    EXPECT_EQ(PgValue("select count(*) from " + table), "2") << log.toStdString();
+    EXPECT_FALSE(log.contains("Convert Failed")) << log.toStdString();
+    ExpectEveryRowAccountedFor(log, 2, 0, 2);
+}
+
+// An item map naming a collection the session did not choose is a clear
+// error while the session loads: nothing is written, nothing crashes.
+TEST_F(LoadTypeMatrix, AnItemMapNamingAnUnchosenCollectionStopsBeforeAnyRow)
+{
+    PgValue("drop schema if exists qm_unchosen cascade");
+    PgValue("create schema qm_unchosen");
+    PgValue("create table qm_unchosen.orders (orderno integer, note text)");
+    const QString log = RunSession(*dir, "unchosen.ula",
+                                   SourceSection(server->Port) + PgTargetSection() +
+                                       "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\n"
+                                       "SourceType=MongoCollectionSet\r\nDestType=TableSet\r\nSelectedItems=orders\r\n"
+                                       "Collections=orders,ghost\r\nTableMaps=-1;orders;orders|-1;ghost;ghost\r\n"
+                                       "DestSchema=qm_unchosen\r\nLoadType=Append\r\nErrorsToAllow=100\r\n");
+    EXPECT_TRUE(log.contains("The session's item map names \"ghost\", which is not among its chosen source items "
+                             "(\"SelectedItems\"): orders."))
+        << log.toStdString();
+    EXPECT_EQ(PgValue("select count(*) from qm_unchosen.orders"), "0");
+    EXPECT_FALSE(log.contains("Start Convert")) << log.toStdString();
 }

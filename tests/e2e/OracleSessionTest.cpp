@@ -249,3 +249,35 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
                            ":p_CREATED_0='2024-02-29T00:00:00.000' :p_AMOUNT_0=NULL :p_NAME_0=NULL"}))
         << calls.join('\n').toStdString();
 }
+
+// A command-line logon gives the connect text alone ("oracle_database"); the
+// protocol follows from it, so that an alias or an Easy Connect text reaches
+// the client as it is and a host:port:sid becomes a full descriptor.
+TEST_F(OracleSession, TheCommandLineLogonTakesAnAliasEasyConnectOrHostPortSid)
+{
+    const struct
+    {
+        QString database, dblink;
+    } cases[] = {
+        {"orcl", "orcl"},
+        {"dbhost:1521/orclpdb1", "dbhost:1521/orclpdb1"},
+        {"dbhost:1522:orcl", "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1522))(CONNECT_DATA=(SID=orcl)))"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.database.toStdString());
+        TestSupport::WriteFile(FDir.Path("oci.script"), kOrdersTable);
+        TestSupport::WriteFile(FDir.Path("oci.log"), QByteArray());
+        const QString log = RunSessionWith(
+            FDir, "cmdline.uld",
+            "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\nDestType=Table\r\n"
+            "SourceCollection=orders\r\nMapColumns=1\r\nColumns=1|2|3|4|5\r\n"
+            "SelectedColumnNames=orderNo|name|amount|created|shipped\r\nIncludeMongoID=0\r\nDestSchema=HR\r\n"
+            "DestTable=ORDERS\r\nLoadType=0\r\nDestFields=ID;;;|NAME;;;|AMOUNT;;;|CREATED;;auto detect;|"
+            "SHIPPED;;auto detect;\r\nErrorsToAllow=5\r\n",
+            {"host=127.0.0.1", "port=" + FServer->Port, "mongo_database=shop", "oracle_username=scott",
+             "oracle_password=tiger", "oracle_database=" + c.database});
+        EXPECT_TRUE(Log().filter("OCIServerAttach").join('\n').contains("dblink=" + c.dblink + " "))
+            << Log().filter("OCIServerAttach").join('\n').toStdString();
+        EXPECT_TRUE(log.contains("Total Convert Records: 3")) << log.toStdString();
+    }
+}

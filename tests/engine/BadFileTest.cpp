@@ -74,7 +74,9 @@ TEST_F(BadFile, PlaceholdersTakeTheCurrentDate)
     EXPECT_EQ(writer.GetDesc(), "To File: " + writer.ResolvedFileName());
 }
 
-TEST_F(BadFile, ASecondRunWithBadRowsLeavesABackupHoldingOneEmptyLine)
+// The bad rows of the previous run stay readable in the ".bak" copy, whether
+// the next run has bad rows of its own or none.
+TEST_F(BadFile, ASecondRunKeepsTheFirstRunsBadRowsInTheBackup)
 {
     Table("t1") = MemoryRows::NumberedTable(2);
     NumberedSink("s1").RefusedValues = {"name1"};
@@ -82,12 +84,21 @@ TEST_F(BadFile, ASecondRunWithBadRowsLeavesABackupHoldingOneEmptyLine)
     Run(*session);
     const QString path = dir.Path("bad/t1_bad.csv");
     EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF\"1\",\"name1\",\"10\"\r\n");
+    EXPECT_FALSE(QFile::exists(path + ".bak"));
+
+    Sink("s1").RefusedValues = {"name2"};
     Run(*session);
-    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF\"1\",\"name1\",\"10\"\r\n");
-    EXPECT_EQ(ReadFile(path + ".bak"), "\r\n");
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF\"2\",\"name2\",\"20\"\r\n");
+    EXPECT_EQ(ReadFile(path + ".bak"), "\xEF\xBB\xBF\"1\",\"name1\",\"10\"\r\n");
+
+    // A clean run leaves no bad-row file, and the last one is the backup.
+    Sink("s1").RefusedValues.clear();
+    Run(*session);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ReadFile(path + ".bak"), "\xEF\xBB\xBF\"2\",\"name2\",\"20\"\r\n");
 }
 
-TEST_F(BadFile, ARunWithoutBadRowsDeletesAnEarlierBadFile)
+TEST_F(BadFile, ARunWithoutBadRowsMovesAnEarlierBadFileToTheBackup)
 {
     Table("t1") = MemoryRows::NumberedTable(2);
     NumberedSink("s1");
@@ -96,6 +107,7 @@ TEST_F(BadFile, ARunWithoutBadRowsDeletesAnEarlierBadFile)
     auto session = OneItemSession("t1", "s1");
     Run(*session);
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ReadFile(path + ".bak"), "old");
 }
 
 TEST_F(BadFile, AnUnwritablePlaceFallsBackToTheDocumentsFolder)

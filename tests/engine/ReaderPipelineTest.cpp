@@ -72,7 +72,10 @@ TEST_F(ReaderPipeline, RowWindowTotals)
     {
         int start, count, innerTotal, total;
     } cases[] = {
-        {6, 10, 12, 7}, {6, 3, 12, 3}, {6, 10, 4, 0}, {1, 0, 12, 0}, {6, 10, -1, 0}, {1, 10, -1, 0}, {6, 10, 6, 1},
+        {6, 10, 12, 7}, {6, 3, 12, 3}, {6, 10, 4, 0}, {1, 0, 12, 0}, {6, 10, 6, 1},
+        // A source that cannot tell its total leaves the window's unknown:
+        // the window then counts its own rows.
+        {6, 10, -1, -1}, {1, 10, -1, -1},
     };
     for (const Case &c : cases) {
         Table("t").Total = c.innerTotal;

@@ -11,6 +11,7 @@
 #include "session/UDestSetContainOptions.h"
 #include "platform/UExceptions.h"
 #include "platform/UIniFile.h"
+#include "platform/ULog.h"
 #include "session/UItemMapDestColumnOptions.h"
 #include "session/UItemMapSourceColumnOptions.h"
 #include "platform/URttiUtil.h"
@@ -32,8 +33,10 @@ struct Table
     int Total = -2;                // -2: the row count; anything else is reported as is
     QSet<int> FailingColumns;      // ColumnValue of these columns fails on every row
     QSet<int> FailingNextAtRow;    // Next from this row fails (the reader still moves on)
+    int LostConnectionAfterRow = 0;  // Next from this row: the connection is gone
     bool StuckNext = false;        // a failing Next does not move
     QString OpenError;             // Open raises this text when set
+    QString OpenWarning;           // Open logs this run warning when set
     bool FailWhileSampling = false;  // the failures above also hit sampling
     int Opens = 0;
     int Closes = 0;
@@ -49,6 +52,14 @@ struct Sink
     bool ErrorRow = false;          // HasErrorRow
     bool StructOnly = false;        // CanConvert is false
     QStringList Calls;              // BeforeWork / AfterWork
+    // A transaction: with CommitEvery > 0, rows wait in Pending and reach
+    // Rows at each commit (every CommitEvery rows, CommitWork, AfterWork).
+    int CommitEvery = 0;
+    QSet<int> FailingCommits;          // the n-th commit (from 1) fails and loses Pending
+    QList<QStringList> Pending;
+    int Commits = 0;
+    QString LostConnectionValue;       // Write of a row holding it: the connection is gone
+    QSet<QString> UnmatchedValues;     // a row holding one of these changes nothing
 };
 
 // Node-based maps: readers and writers keep pointers to their entries.
@@ -103,6 +114,8 @@ public:
         ++FTable->Opens;
         if (!FTable->OpenError.isEmpty() && Failing())
             throw Exception(FTable->OpenError);
+        if (!FTable->OpenWarning.isEmpty() && !FSampling)
+            LogRunWarning(FTable->OpenWarning);
         FPos = 1;
         SetRecNo(1);
     }
@@ -122,6 +135,8 @@ public:
     bool Next() override
     {
         const int from = FPos;
+        if (FTable->LostConnectionAfterRow == from && !FSampling)
+            throw EConnectionLost("source connection gone");
         if (FTable->FailingNextAtRow.contains(from) && Failing()) {
             if (!FTable->StuckNext) {
                 ++FPos;
@@ -166,8 +181,19 @@ public:
     }
 
     QStringList GetFields() const override { return FSink->Fields; }
-    void BeforeWork() override { FSink->Calls << "BeforeWork"; }
-    void AfterWork() override { FSink->Calls << "AfterWork"; }
+    void BeforeWork() override
+    {
+        FSink->Calls << "BeforeWork";
+        FUnmatched = 0;
+    }
+    void AfterWork() override
+    {
+        FSink->Calls << "AfterWork";
+        Commit();
+    }
+    void CommitWork() override { Commit(); }
+    int PendingRows() const override { return int(FSink->Pending.size()); }
+    int UnmatchedRows() const override { return FUnmatched; }
     void NewRecord() override { FRow = QStringList(); }
     void SetValue(int index, const QString &value) override
     {
@@ -179,19 +205,46 @@ public:
     }
     void Write() override
     {
-        for (const QString &v : FRow)
+        for (const QString &v : FRow) {
             if (FSink->WriteFailValues.contains(v))
                 throw Exception("cannot write " + v);
-        FSink->Rows << FRow;
+            if (v == FSink->LostConnectionValue)
+                throw EConnectionLost("target connection gone");
+            if (FSink->UnmatchedValues.contains(v)) {
+                ++FUnmatched;
+                return;
+            }
+        }
+        if (FSink->CommitEvery <= 0) {
+            FSink->Rows << FRow;
+            return;
+        }
+        FSink->Pending << FRow;
+        if (FSink->Pending.size() >= FSink->CommitEvery)
+            Commit();
     }
     bool HasErrorRow() const override { return FSink->ErrorRow; }
     QString GetErrorRow() const override { return "ERROR ROW " + FRow.join(';'); }
     QString GetDesc() const override { return "To memory: " + FName; }
 
 private:
+    void Commit()
+    {
+        if (FSink->CommitEvery <= 0 || FSink->Pending.isEmpty())
+            return;
+        ++FSink->Commits;
+        if (FSink->FailingCommits.contains(FSink->Commits)) {
+            FSink->Pending.clear();
+            throw ETargetRefused("commit refused");
+        }
+        FSink->Rows << FSink->Pending;
+        FSink->Pending.clear();
+    }
+
     QString FName;
     Sink *FSink = nullptr;
     QStringList FRow;
+    int FUnmatched = 0;
 };
 
 // Source options over a memory table named by "SourceTable".

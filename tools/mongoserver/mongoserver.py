@@ -372,6 +372,9 @@ def parse_args(argv):
     p.add_argument("--fail-command", metavar="JSON",
                    help="failCommand fail point data to start with, e.g. "
                         "'{\"failCommands\": [\"getMore\"], \"closeConnection\": true}'")
+    p.add_argument("--invalid-utf8", metavar="TEXT",
+                   help="send every occurrence of TEXT in a document as as many 0xFF bytes: "
+                        "strings that are not UTF-8, for readers that must survive them")
     p.add_argument("--advertise-wire-version", type=int, metavar="N",
                    help="claim maxWireVersion N in the handshake while behaving as --version "
                         "(a server that lies about itself)")
@@ -407,6 +410,8 @@ def main(argv=None):
             sys.exit("mongoserver: cannot create user %s@%s: %s" % (parts[1], parts[0], e.errmsg))
     for path in args.seed:
         load_seed(engine, path)
+    if args.invalid_utf8:
+        wire.INVALID_UTF8_MARKER = args.invalid_utf8.encode("utf-8")
     if args.fail_command:
         engine.failpoints["failCommand"] = eng.FailPoint("alwaysOn", json_util.loads(args.fail_command))
 

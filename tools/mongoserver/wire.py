@@ -81,8 +81,16 @@ def decode_all(data):
     return bson.decode_all(data, CODEC)
 
 
+# Bytes that every encoded document carries as invalid UTF-8 instead
+# (--invalid-utf8): no seed can hold a string that is not UTF-8.
+INVALID_UTF8_MARKER = None
+
+
 def encode(doc):
-    return bson.encode(doc, codec_options=CODEC)
+    data = bson.encode(doc, codec_options=CODEC)
+    if INVALID_UTF8_MARKER and INVALID_UTF8_MARKER in data:
+        data = data.replace(INVALID_UTF8_MARKER, b"\xff" * len(INVALID_UTF8_MARKER))
+    return data
 
 
 def raw(data):

@@ -101,7 +101,8 @@ void TOciApi::Check(sword status, OCIError *error, const char *call) const
         QString message = QString::fromUtf8(reinterpret_cast<const char *>(text)).trimmed();
         if (message.isEmpty())
             message = QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0'));
-        throw EUniError(message, QString::number(code));
+        throw EUniError(message, QString::number(code),
+                        IsOracleConnectionError(code) ? TErrorCategory::ConnectionLost : TErrorCategory::TargetRefused);
     }
     if (status == OCI_INVALID_HANDLE)
         throw EUniError(QStringLiteral("%1 failed: invalid OCI handle").arg(QLatin1String(call)));

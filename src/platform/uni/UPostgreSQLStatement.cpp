@@ -199,6 +199,10 @@ TPgResult TPostgreSQLStatement::ExecuteProtected()
     while (!synced) {
         TPgResult result(PQgetResult(connection));
         if (!result) {
+            // A connection that broke (the server ended the session) sends
+            // no sync: without this the loop would wait forever.
+            if (PQstatus(connection) == CONNECTION_BAD)
+                break;
             ++command; // the end of one command's results
             continue;
         }
@@ -212,7 +216,7 @@ TPgResult TPostgreSQLStatement::ExecuteProtected()
         }
     }
     PQexitPipelineMode(connection);
-    if (!sent)
+    if (!sent || (!synced && !firstError))
         ThrowPgError(connection, nullptr);
     if (firstError) {
         TPgResult undo(PQexec(connection, KUndo));

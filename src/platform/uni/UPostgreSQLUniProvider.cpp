@@ -29,7 +29,12 @@ const char KSchema[] = "coalesce(:TABLE_SCHEMA::text, current_schema())";
         message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("PostgreSQL request failed without a message");
-    throw EUniError(message, code);
+    // A session ended from the server (pg_terminate_backend, a restart) or a
+    // broken socket leaves the connection bad, with or without a SQLSTATE.
+    const bool lost = (connection && PQstatus(connection) == CONNECTION_BAD) || IsPostgresConnectionState(code);
+    throw EUniError(message, code,
+                    lost ? TErrorCategory::ConnectionLost
+                         : (code.isEmpty() ? TErrorCategory::General : TErrorCategory::TargetRefused));
 }
 
 TPostgreSQLUniProvider::~TPostgreSQLUniProvider()
@@ -64,7 +69,8 @@ void TPostgreSQLUniProvider::Connect(const TUniConnectSettings &settings)
     if (!connection)
         throw EUniError(QStringLiteral("libpq could not allocate a connection"));
     if (PQstatus(connection.get()) != CONNECTION_OK)
-        throw EUniError(QString::fromUtf8(PQerrorMessage(connection.get())).trimmed());
+        throw EUniError(QString::fromUtf8(PQerrorMessage(connection.get())).trimmed(), QString(),
+                        TErrorCategory::ConnectionLost);
     PQsetNoticeProcessor(connection.get(), LogNotice, nullptr);
     // MongoDB dates are UTC. Under the role's own zone a timestamptz would be
     // shifted and a timestamp in a daylight-saving gap moved by an hour.
@@ -88,7 +94,8 @@ void TPostgreSQLUniProvider::Disconnect() noexcept
 void TPostgreSQLUniProvider::Exec(const char *sql)
 {
     if (!FConnection)
-        throw EUniError(QStringLiteral("The database connection is not open."));
+        throw EUniError(QStringLiteral("The database connection is not open."), QString(),
+                        TErrorCategory::ConnectionLost);
     TPgResult result(PQexec(FConnection.get(), sql));
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)

@@ -70,7 +70,8 @@ void TUniConnection::Disconnect() noexcept
 TUniProvider &TUniConnection::Provider() const
 {
     if (!FProvider)
-        throw EUniError(QStringLiteral("The database connection is not open."));
+        throw EUniError(QStringLiteral("The database connection is not open."), QString(),
+                        TErrorCategory::ConnectionLost);
     return *FProvider;
 }
 
