@@ -4,12 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// A document as the bytes the server sent, shown when the document classes
-// cannot read it: it is what a row that cannot be converted leaves in the
-// bad-row file, so it must never fail. Text that is not UTF-8 shows "?" for
-// each stray byte (the reason beside the row says why); the rest is the
-// document's JSON as BsonToJson writes it. Bytes whose frame is broken are
-// kept whole as {"$invalidBson":"<base64>"}.
+// A document as the bytes the server sent, in MongoDB's relaxed Extended
+// JSON ({"_id": {"$oid": "..."}, "n": 1, "d": {"$numberDecimal": "1.5"}}):
+// what a document that cannot be converted leaves in the bad-row file, so it
+// is written from the bytes alone, without the document classes that
+// refused it, and never fails. Text that is not UTF-8 shows U+FFFD for each
+// stray byte (the reason beside the row says why). Bytes whose frame is
+// broken are kept whole as {"$invalidBson": "<base64>"}.
 QString RawBsonToJson(QByteArrayView document);
 
 // The names of a document's top-level fields, in their order; as far as

@@ -219,6 +219,36 @@ TEST_F(RowAccountingRuns, UnreadableDocumentsGoToTheBadFileAndTheReadGoesOn)
     }
 }
 
+// Values of every kind a reader may not know how to show, first, among and
+// last: whether each becomes a row or a bad row, no one of them ends the
+// read, and every document is accounted for.
+TEST_F(RowAccountingRuns, NoValueEndsTheRead)
+{
+    const QStringList odd{R"({"$numberDecimal": "1.5"})",
+                          R"({"$minKey": 1})",
+                          R"({"$maxKey": 1})",
+                          R"({"$undefined": true})",
+                          R"j({"$code": "f(x)", "$scope": {"x": 1}})j",
+                          R"({"$binary": {"base64": "AAEC", "subType": "80"}})",
+                          R"({"$binary": {"base64": "AAEC", "subType": "11"}})",
+                          R"({"$regularExpression": {"pattern": "a.b", "options": "i"}})",
+                          R"({"$timestamp": {"t": 1700000000, "i": 3}})"};
+    const int count = 3 * odd.size() + 1;
+    // Document 1, the odd ones at the even numbers, plain ones between them.
+    StartServer(NumberedSeed("docs", count, [&](int n) {
+        return n % 2 == 0 && n / 2 - 1 < odd.size()
+                   ? QStringLiteral(R"({"n": %1, "note": %2})").arg(n).arg(odd[n / 2 - 1])
+                   : n == 1 ? QStringLiteral(R"({"n": 1, "note": %1})").arg(odd.first()) : NoteDocument(n);
+    }));
+    CreateTable("acc_values");
+    const QString log = RunSession(dir, "values.uld", Session("acc_values", "docs"));
+    const QList<int> target = TargetNumbers("acc_values");
+    for (int n = 3; n <= count; n += 2)
+        EXPECT_TRUE(target.contains(n)) << n << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains("Convert Failed")) << log.toStdString();
+    ExpectEveryRowAccountedFor(log, count, 0, target.size());
+}
+
 // The rows window is checked against the run's own total, not the ten rows
 // of the sample; over a query whose total is unknown the window counts its
 // own rows.

@@ -1,14 +1,10 @@
 #include "mongo/UBsonRawJson.h"
 
-#include "mongo/UMemoryStream.h"
-#include "mongo/bsonDoc.h"
-#include "mongo/bsonUtils.h"
-
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-// The JSON a document that cannot be converted leaves in the bad-row file:
-// the document's own JSON where it can be read, and never a failure.
+// The JSON a document that cannot be converted leaves in the bad-row file,
+// made from the bytes the server sent: never a failure.
 namespace {
 
 QByteArray Int32(qint32 v)
@@ -34,16 +30,6 @@ QByteArray Element(char type, const QByteArray &key, const QByteArray &value)
 
 QByteArray Document(const QByteArray &elements) { return Int32(qint32(elements.size() + 5)) + elements + '\0'; }
 
-QString JsonOf(const QByteArray &bytes)
-{
-    TMemoryStream stream;
-    stream.Assign(bytes);
-    stream.SetPosition(0);
-    const IBSONDocumentPtr document = CreateBSONDocument();
-    document->Load(stream);
-    return BsonToJson(document);
-}
-
 // One element of every BSON type.
 QByteArray EveryType()
 {
@@ -66,27 +52,60 @@ QByteArray EveryType()
 
 } // namespace
 
-// A document the classes read is shown exactly as BsonToJson shows it.
-TEST(BsonRawJson, AReadableDocumentIsItsOwnJson)
+// Every type as MongoDB's relaxed Extended JSON writes it, read from the
+// bytes alone.
+TEST(BsonRawJson, EveryTypeIsWrittenAsRelaxedExtendedJson)
 {
-    const QByteArray document = Document(EveryType());
-    EXPECT_EQ(RawBsonToJson(document), JsonOf(document));
-    EXPECT_TRUE(RawBsonToJson(document).contains("\"decimal\":")) << RawBsonToJson(document).toStdString();
+    EXPECT_EQ(RawBsonToJson(Document(EveryType())),
+              QStringLiteral(
+                  R"({"double": 1.5, "string": "é", "document": {"t": true}, "array": [1, 2], )"
+                  R"("binary": {"$binary": {"base64": "aGk=", "subType": "80"}}, "undefined": {"$undefined": true}, )"
+                  R"("oid": {"$oid": "0102030405060708090a0b0c"}, "bool": false, )"
+                  R"("date": {"$date": "2021-03-04T05:06:07.089Z"}, "null": null, )"
+                  R"("regex": {"$regularExpression": {"pattern": "a.b", "options": "i"}}, )"
+                  R"("pointer": {"$dbPointer": {"$ref": "db.c", "$id": {"$oid": "0102030405060708090a0b0c"}}}, )"
+                  R"j("code": {"$code": "f()"}, "symbol": {"$symbol": "s"}, )j"
+                  R"j("scoped": {"$code": "f()", "$scope": {"v": 7}}, "int32": -7, )j"
+                  R"("timestamp": {"$timestamp": {"t": 1700000000, "i": 3}}, "int64": 12345678901, )"
+                  R"("decimal": {"$numberDecimal": "1.5"}, "max": {"$maxKey": 1}, "min": {"$minKey": 1}})"));
+}
+
+// The forms a value takes at the edges: doubles that are whole or not
+// finite, dates outside the years ISO texts are written for, text that
+// needs escaping.
+TEST(BsonRawJson, EdgeValues)
+{
+    const struct
+    {
+        QByteArray element;
+        QString json;
+    } cases[] = {
+        {Element('\x01', "d", Int64(0x4000000000000000ull)), R"({"d": 2.0})"},
+        {Element('\x01', "d", Int64(0x7FF0000000000000ull)), R"({"d": {"$numberDouble": "Infinity"}})"},
+        {Element('\x01', "d", Int64(0x7FF8000000000000ull)), R"({"d": {"$numberDouble": "NaN"}})"},
+        {Element('\x09', "t", Int64(quint64(-1))), R"({"t": {"$date": {"$numberLong": "-1"}}})"},
+        {Element('\x09', "t", Int64(0)), R"({"t": {"$date": "1970-01-01T00:00:00.000Z"}})"},
+        {Element('\x09', "t", Int64(253402300800000ull)), R"({"t": {"$date": {"$numberLong": "253402300800000"}}})"},
+        {Element('\x02', "s", String("a\"b\\c\n\x01")), R"({"s": "a\"b\\c\n\u0001"})"},
+        {Element('\x02', "s", String(QByteArray("a\0b", 3))), R"({"s": "a\u0000b"})"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RawBsonToJson(Document(c.element)), c.json) << c.json.toStdString();
 }
 
 // Text that is not UTF-8, after an element of every type, in a key and
-// inside a nested document: each stray byte becomes "?", so the walk must
-// have found every frame on the way.
-TEST(BsonRawJson, TextThatIsNotUtf8ShowsAQuestionMarkPerStrayByte)
+// inside a nested document: each stray byte shows U+FFFD and the rest of
+// the document is still found.
+TEST(BsonRawJson, TextThatIsNotUtf8ShowsAReplacementCharacter)
 {
-    const QByteArray broken = Document(EveryType() + Element('\x02', "note", String("ab\xFF\xFE")) +
+    const QByteArray broken = Document(EveryType() + Element('\x02', "note", String("ab\xFF")) +
                                        Element('\x02', "k\xC3", String("x")) +
-                                       Element('\x03', "inner", Document(Element('\x02', "s", String("\xE2\x82")))));
-    const QByteArray repaired = Document(EveryType() + Element('\x02', "note", String("ab??")) +
-                                         Element('\x02', "k?", String("x")) +
-                                         Element('\x03', "inner", Document(Element('\x02', "s", String("??")))));
-    EXPECT_EQ(RawBsonToJson(broken), JsonOf(repaired));
-    EXPECT_EQ(RawBsonKeys(broken).last(2), QStringList({"k\uFFFD", "inner"}));
+                                       Element('\x03', "inner", Document(Element('\x02', "s", String("\xE2\x82")))) +
+                                       Element('\x10', "last", Int32(9)));
+    const QString json = RawBsonToJson(broken);
+    EXPECT_TRUE(json.endsWith(QStringLiteral(R"("note": "ab�", "k�": "x", "inner": {"s": "��"}, "last": 9})")))
+        << json.toStdString();
+    EXPECT_EQ(RawBsonKeys(broken).last(4), QStringList({"note", "k\uFFFD", "inner", "last"}));
 }
 
 TEST(BsonRawJson, BrokenFramesAreKeptAsBase64AndTheKeysBeforeTheBreakAreNamed)
@@ -94,8 +113,11 @@ TEST(BsonRawJson, BrokenFramesAreKeptAsBase64AndTheKeysBeforeTheBreakAreNamed)
     // The second element has a type no specification knows.
     const QByteArray document =
         Document(Element('\x10', "a", Int32(1)) + Element('\x42', "b", "xyz\xFF") + Element('\x10', "c", Int32(2)));
-    EXPECT_EQ(RawBsonToJson(document), "{\"$invalidBson\":\"" + QString::fromLatin1(document.toBase64()) + "\"}");
+    EXPECT_EQ(RawBsonToJson(document), "{\"$invalidBson\": \"" + QString::fromLatin1(document.toBase64()) + "\"}");
     EXPECT_EQ(RawBsonKeys(document), QStringList({"a", "b"}));
-    EXPECT_EQ(RawBsonToJson(QByteArray("\x05\0\0", 3)), "{\"$invalidBson\":\"BQAA\"}");
+    // Too short, a length beyond the bytes, a string without its NUL.
+    EXPECT_EQ(RawBsonToJson(QByteArray("\x05\0\0", 3)), "{\"$invalidBson\": \"BQAA\"}");
+    EXPECT_TRUE(RawBsonToJson(Document(Element('\x02', "s", Int32(50) + "ab"))).startsWith("{\"$invalidBson\""));
+    EXPECT_TRUE(RawBsonToJson(Document(Element('\x02', "s", Int32(3) + "abc"))).startsWith("{\"$invalidBson\""));
     EXPECT_EQ(RawBsonKeys(QByteArray()), QStringList());
 }
