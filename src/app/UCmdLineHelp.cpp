@@ -131,8 +131,8 @@ TCmdLineHelp MakeHelp()
          {
              {Code(TExitCode::Success), QStringLiteral("Success: every item converted every row it read."), {}},
              {Code(TExitCode::RowsRefused),
-              QStringLiteral("Finished with refused rows: some rows went to a bad-row file or some items ended "
-                             "\"Partly\"."),
+              QStringLiteral("Finished with refused rows: some rows went to a bad-row file, some items ended "
+                             "\"Partly\", or a collection to read does not exist (a warning in the log)."),
               {}},
              {Code(TExitCode::RunFailed),
               QStringLiteral("Failed: a logon failed, the session file is missing or invalid, an item failed, the "

@@ -28,8 +28,6 @@ void TConvertSessionExecutor::SetSession(TTaskSession *session)
 bool TConvertSessionExecutor::Execute()
 {
     DumpRecentSession();
-    const int warningsBefore = RunWarningCount();
-    FWarningCount = 0;
     bool result = false;
     SetOutcome(TRunOutcome::Success);
     try {
@@ -53,7 +51,6 @@ bool TConvertSessionExecutor::Execute()
         GetLogger().Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") + message);
         SetOutcome(TRunOutcome::Failed);
     }
-    FWarningCount = RunWarningCount() - warningsBefore;
     ReportLoggedErrors(QStringLiteral("Convert Has Exception."));
     return result;
 }
@@ -169,6 +166,10 @@ void TConvertSessionExecutor::Convert()
         if (partly)
             NoteOutcome(FConverter->IsStopped() || FConverter->ErrorLimitExceeded() ? TRunOutcome::Failed
                                                                                     : TRunOutcome::RowsRefused);
+        // A source that does not exist read nothing: the log warns, and a
+        // scheduler must see it too.
+        if (runsRows && FConverter->SourceMissing())
+            NoteOutcome(TRunOutcome::RowsRefused);
         AddBatchRow(partly ? QStringLiteral("Partly") : QStringLiteral("Success"), rows);
     }
     if (FStopped)

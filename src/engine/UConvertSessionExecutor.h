@@ -34,10 +34,6 @@ public:
     TGridDataConverter &Converter() const { return *FConverter; }
     // Rows of the last run in the target ("Total Convert Records").
     int TotalRecords() const { return FTotalRecords; }
-    // Run warnings the last run logged (a collection that does not exist, a
-    // field that is not copied): a run can end without errors and still
-    // deserve a look.
-    int WarningCount() const { return FWarningCount; }
 
 protected:
     // The item loop.
@@ -56,7 +52,6 @@ private:
     bool FStopped = false;
     int FItemCount = 0;
     int FTotalRecords = 0;
-    int FWarningCount = 0;
     TConvertSession *FConvertSession = nullptr;
     std::unique_ptr<TGridDataConverter> FConverter;
     TBatchOutputer *FBatchOutputer = nullptr;

@@ -56,6 +56,9 @@ public:
     // be read (a document that cannot be rendered: its JSON and the
     // reason); empty when the reader has nothing to offer for it.
     virtual QStringList UnreadableRow() const { return {}; }
+    // True after Open when the source to read does not exist (a misspelt
+    // collection): it reads as empty, which must not pass for success.
+    virtual bool SourceMissing() const { return false; }
 
 protected:
     void SetRecNo(int recNo) { FRecNo = recNo; }

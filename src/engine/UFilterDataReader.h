@@ -30,6 +30,7 @@ public:
     QString GetDesc() const override { return FInner->GetDesc(); }
     QString GetBadFileName() const override { return FInner->GetBadFileName(); }
     QStringList UnreadableRow() const override { return FInner->UnreadableRow(); }
+    bool SourceMissing() const override { return FInner->SourceMissing(); }
 
     TDataReader *Inner() const { return FInner; }
 

@@ -31,6 +31,7 @@ void TGridDataConverter::Init()
     FKeptRows = 0;
     FLastRowRead = 0;
     FSourceLost = false;
+    FSourceMissing = false;
     FSourceLostAt.clear();
     FSourceLostMessage.clear();
     FSourceLostCode.clear();
@@ -54,6 +55,7 @@ void TGridDataConverter::Init()
 
     Step("TGridDataConverter.Init DataReader.Open");
     FReader->Open();
+    FSourceMissing = FReader->SourceMissing();
     Step("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     FItem->DoAfterDataReaderOpen();
     Step("TGridDataConverter.Init BadFileCreator.StartCreate");

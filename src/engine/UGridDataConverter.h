@@ -32,6 +32,9 @@ public:
     // Rows of the last item known to be in the target, also when the item
     // failed part-way (a connection lost after some commits).
     int KeptRows() const { return FKeptRows; }
+    // The last item's source does not exist: it read nothing, and the run
+    // must not end as a plain success.
+    bool SourceMissing() const { return FSourceMissing; }
 
 protected:
     void Init() override;
@@ -79,6 +82,7 @@ private:
     int FWriterUnmatched = 0; // the writer's count of unmatched rows after the last row
     int FLastRowRead = 0;
     bool FSourceLost = false;
+    bool FSourceMissing = false;
     QString FSourceLostAt;
     QString FSourceLostMessage;
     QString FSourceLostCode;

@@ -7,7 +7,7 @@ class TOutputer;
 // to a scheduler.
 enum class TRunOutcome {
     Success,     // every item converted every row it read
-    RowsRefused, // the run finished, but rows went to a bad-row file or items ended "Partly"
+    RowsRefused, // the run finished, but rows went to a bad-row file, items ended "Partly" or a source was missing
     Failed,      // an item failed, the error limit was exceeded, the run was stopped or broke off
 };
 

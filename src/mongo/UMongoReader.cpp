@@ -181,7 +181,7 @@ bool TMongoReader::Fetch(std::size_t slot)
     return true;
 }
 
-void TMongoReader::WarnIfMissing(TMongoWire &wire, const QString &collection) const
+void TMongoReader::WarnIfMissing(TMongoWire &wire, const QString &collection)
 {
     bool exists = true;
     try {
@@ -197,6 +197,7 @@ void TMongoReader::WarnIfMissing(TMongoWire &wire, const QString &collection) co
                               .arg(collection, ExceptionMessage(e)));
         return;
     }
+    FSourceMissing = !exists;
     if (!exists)
         LogRunWarning(QStringLiteral("Collection \"%1\" does not exist in database %2; nothing was read from it.")
                           .arg(collection, wire.DatabaseName()));
@@ -223,6 +224,7 @@ void TMongoReader::Open()
 {
     FLastOpenFirst = false;
     FLastBatchSize = kBatchSize;
+    FSourceMissing = false;
     TMongoWire &wire = BeginOpen(QStringLiteral("TMongoReader.Open"));
     if (SourceKind == TMongoSourceKind::Collection) {
         // A reader given only a find text reads the collection it names.

@@ -84,6 +84,7 @@ public:
     // A document that cannot be read or rendered: its JSON, made from the
     // bytes the server sent, and the reason.
     QStringList UnreadableRow() const override;
+    bool SourceMissing() const override { return FSourceMissing; }
 
 private:
     // Closes, logs the step and the query text; the wire to read from.
@@ -97,7 +98,7 @@ private:
     bool Fetch(std::size_t slot);
     // Logs a run warning when the collection does not exist: a misspelt
     // name reads nothing, which must not pass for an empty collection.
-    void WarnIfMissing(TMongoWire &wire, const QString &collection) const;
+    void WarnIfMissing(TMongoWire &wire, const QString &collection);
     void DiscoverColumns();
     // A full run logs, once per name, every field of a document that is not
     // among the columns: its values are not copied, and the log says so.
@@ -119,6 +120,7 @@ private:
     std::vector<TMongoDocumentSpan> FSpans;
     std::vector<QString> FUnreadable;
     QString FRenderFailure; // why a value of the current row could not be rendered
+    bool FSourceMissing = false;
     int FBuffered = 0;  // documents of FDocuments that hold rows not yet passed
     int FCurrent = 0;   // index of the current row's document
     int FTotalRows = 0;

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <atomic>
 #include <QHash>
 #include <memory>
 #include <mutex>
@@ -66,22 +65,11 @@ QString LogLevelText(LogLevel level)
 
 TLogger &GetLogger(const QString &name) { return Registry().Get(name.isEmpty() ? QStringLiteral("Global") : name); }
 
-namespace {
-std::atomic<int> &RunWarnings()
-{
-    static std::atomic<int> count{0};
-    return count;
-}
-} // namespace
-
 void LogRunWarning(const QString &text)
 {
-    ++RunWarnings();
     GetLogger(QStringLiteral("cmdline")).Log(LogLevel::Warn, text);
     GetLogger().Log(LogLevel::Warn, text);
 }
-
-int RunWarningCount() { return RunWarnings().load(); }
 
 TMemoryLogAppender &DiagnosticMemoryLog() { return Registry().diagnostic; }
 

@@ -17,9 +17,6 @@ TLogger &GetLogger(const QString &name = QStringLiteral("Global"));
 // "cmdline" logger, which writes the run's log file on the command line,
 // and on Global, the application's log.
 void LogRunWarning(const QString &text);
-// How many run warnings the process has logged; a run takes the difference
-// between its end and its start.
-int RunWarningCount();
 
 // The diagnostic memory log of the Global logger (524,288 characters).
 TMemoryLogAppender &DiagnosticMemoryLog();

@@ -162,7 +162,9 @@ int ExitCodeTheLogCallsFor(const QString &log)
                                            QRegularExpression::MultilineOption);
     if (failed.match(log).hasMatch())
         return static_cast<int>(TExitCode::RunFailed);
-    if (log.contains(QLatin1String(" rows can not convert.")))
+    static const QRegularExpression missing(R"(^\[warn\]\tCollection ".*" does not exist in database )",
+                                            QRegularExpression::MultilineOption);
+    if (log.contains(QLatin1String(" rows can not convert.")) || missing.match(log).hasMatch())
         return static_cast<int>(TExitCode::RowsRefused);
     return static_cast<int>(TExitCode::Success);
 }

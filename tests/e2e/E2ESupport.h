@@ -50,7 +50,8 @@ QString PgTargetSection(const QString &extra = QString());
 QString RunSession(const TestSupport::TempDir &dir, const QString &name, const QString &text);
 // The exit code a run log's own lines call for: failed items, the error
 // limit, a stop or an error of the command line mean failure; rows that
-// could not be converted mean refused rows.
+// could not be converted, or a collection that does not exist, mean refused
+// rows.
 int ExitCodeTheLogCallsFor(const QString &log);
 
 // The same with more command-line arguments (logon arguments, say).

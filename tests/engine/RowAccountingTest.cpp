@@ -158,19 +158,20 @@ TEST_F(RowAccounting, ASharedDestinationCommitsEachItemsRowsBeforeTheNextItem)
     EXPECT_TRUE(outputer.Lines.contains("Total Convert Records: 5"));
 }
 
-// A run that ends without errors can still deserve a look: the executor
-// counts the run warnings its items logged (a collection that does not
-// exist, say), for the command line to report.
-TEST_F(RowAccounting, TheExecutorCountsTheRunsWarnings)
+// A source that does not exist reads as empty; the run goes on with the
+// other items but does not end as a plain success (the command line's exit
+// code tells a scheduler).
+TEST_F(RowAccounting, AMissingSourceDoesNotEndTheRunAsASuccess)
 {
     Table("a") = MemoryRows::NumberedTable(1);
     Table("b") = MemoryRows::NumberedTable(1);
-    Table("b").OpenWarning = "Collection \"b\" does not exist in database memory; nothing was read from it.";
+    Table("b").Missing = true;
     NumberedSink("s");
     auto session = ManyToOneSession({"a", "b"}, "s");
     Run(*session);
-    EXPECT_EQ(executor.WarningCount(), 1);
-    Table("b").OpenWarning.clear();
+    EXPECT_EQ(executor.Outcome(), TRunOutcome::RowsRefused);
+    EXPECT_EQ(Ids(Sink("s").Rows), QStringList({"1"}));
+    Table("b").Missing = false;
     Run(*session);
-    EXPECT_EQ(executor.WarningCount(), 0);
+    EXPECT_EQ(executor.Outcome(), TRunOutcome::Success);
 }

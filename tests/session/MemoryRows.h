@@ -36,7 +36,7 @@ struct Table
     int LostConnectionAfterRow = 0;  // Next from this row: the connection is gone
     bool StuckNext = false;        // a failing Next does not move
     QString OpenError;             // Open raises this text when set
-    QString OpenWarning;           // Open logs this run warning when set
+    bool Missing = false;          // the table does not exist: Open warns, and it reads as empty
     bool FailWhileSampling = false;  // the failures above also hit sampling
     int Opens = 0;
     int Closes = 0;
@@ -114,8 +114,8 @@ public:
         ++FTable->Opens;
         if (!FTable->OpenError.isEmpty() && Failing())
             throw Exception(FTable->OpenError);
-        if (!FTable->OpenWarning.isEmpty() && !FSampling)
-            LogRunWarning(FTable->OpenWarning);
+        if (FTable->Missing && !FSampling)
+            LogRunWarning("Table \"" + FName + "\" does not exist.");
         FPos = 1;
         SetRecNo(1);
     }
@@ -131,7 +131,7 @@ public:
             SetRecNo(row);
         }
     }
-    bool HasNext() override { return FPos <= FTable->Rows.size(); }
+    bool HasNext() override { return !FTable->Missing && FPos <= FTable->Rows.size(); }
     bool Next() override
     {
         const int from = FPos;
@@ -155,7 +155,13 @@ public:
             throw Exception("bad value in column " + QString::number(index));
         return FTable->Rows[FPos - 1][index];
     }
-    int CalcTotalRows() override { return FTable->Total == -2 ? FTable->Rows.size() : FTable->Total; }
+    int CalcTotalRows() override
+    {
+        if (FTable->Missing)
+            return 0;
+        return FTable->Total == -2 ? FTable->Rows.size() : FTable->Total;
+    }
+    bool SourceMissing() const override { return FTable->Missing && !FSampling; }
     int ColumnCount() const override { return FTable->Columns.size(); }
     QString GetDesc() const override { return "From memory: " + FName; }
     QString GetBadFileName() const override { return BadFileFolder() + "/" + FName + "_bad.csv"; }
