@@ -1,7 +1,7 @@
 #include "ui/UMainForm.h"
+#include "ui/UQuillmereApplication.h"
 #include "app/UQuillmere.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 int main(int argc, char **argv)
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return QuillmereMain(executable, arguments);
     }
-    QApplication app(argc, argv);
+    TQuillmereApplication app(argc, argv);
     InstallWindowApplication();
     return QuillmereMain(executable, arguments);
 }

@@ -7,7 +7,9 @@
 #include "app/UVantorelCmdLineProcessor.h"
 #include "targetdb/UDBKinds.h"
 #include "targetdb/UDBObjectFactory.h"
+#include "mongo/UMongoConnection.h"
 #include "mongo/UMongoObjectFactory.h"
+#include "platform/uni/UUniConnection.h"
 #include "app/UVantorelSessionObjectFactory.h"
 
 namespace {
@@ -85,4 +87,20 @@ void TVantorel::RunGUI()
     GuiRunner()();
 }
 
-QString TVantorel::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+QString TVantorel::GetSystemInfo() const
+{
+    QString info = TConvertApp::GetSystemInfo();
+    // A version that cannot be read (the server went away) leaves its line
+    // out rather than failing the whole text.
+    try {
+        if (FMongoFactory && FMongoFactory->GetConnection().IsConnected())
+            info += QStringLiteral("\r\nSource DB Version: ") + FMongoFactory->GetConnection().GetBuildInfo();
+    } catch (const std::exception &) {
+    }
+    try {
+        if (FDBFactory && FDBFactory->GetConnection().Connected())
+            info += QStringLiteral("\r\nDest DB Version: ") + FDBFactory->GetConnection().ServerVersionFull();
+    } catch (const std::exception &) {
+    }
+    return info;
+}

@@ -119,6 +119,25 @@ bool TDBLogon::ConnectFromParams(const QStringList &params)
     return FinishConnect();
 }
 
+bool TDBLogon::ConnectWithOption()
+{
+    Disconnect();
+    FLogonOption->ApplyToConnectionAndTunnel(*FConnection, FTunnel.get());
+    ApplyFallbackPassword();
+    try {
+        if (FLogonOption->UseSSH) {
+            FTunnel->DestPort = TunnelDestinationPort(*FConnection);
+            FTunnel->OpenTunnel();
+            PointConnectionAtTunnel(*FConnection, FTunnel->LocalPort());
+        }
+        FConnection->Connect();
+    } catch (...) {
+        FTunnel->CloseTunnel();
+        throw;
+    }
+    return FinishConnect();
+}
+
 bool TDBLogon::EnsureConnected()
 {
     bool connected = false;

@@ -33,6 +33,11 @@ public:
     // Logs on with command-line arguments; raises "Can not via cmd login
     // database ..." on failure.
     bool ConnectFromParams(const QStringList &params);
+    // Logs on with the settings the logon option holds now (the logon
+    // window fills them), through the SSH tunnel when the option asks for
+    // one. Raises the tunnel's or the database's own message. Returns
+    // whether connected.
+    bool ConnectWithOption();
     // Checks the connection with the kind's liveness query and reconnects
     // when it is gone; never raises (a failure is logged).
     bool EnsureConnected();

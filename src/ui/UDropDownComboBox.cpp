@@ -1,0 +1,7 @@
+#include "ui/UDropDownComboBox.h"
+
+void TDropDownComboBox::showPopup()
+{
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}

@@ -1,0 +1,8 @@
+#include "ui/UWaitCursor.h"
+
+#include <QApplication>
+#include <QCursor>
+
+TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+
+TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
