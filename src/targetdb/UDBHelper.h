@@ -46,6 +46,9 @@ public:
     virtual void AdjustList(QStringList &list) const {}
     // Whether a text value may hold NUL characters (U+0000).
     virtual bool CanStoreNul() const { return true; }
+    // The longest text literal the database's parser takes, in bytes; 0 for
+    // no limit. Longer texts of a script are written in pieces.
+    virtual int MaxTextLiteralBytes() const { return 0; }
     // Not-a-number or an infinity in statement text.
     virtual QString NonFiniteLiteral(double value) const;
     // A number (plain form) in statement text.

@@ -116,6 +116,7 @@ void TOneByOneExecutor::FindParams()
     FBindKinds.assign(std::size_t(count), TBindKind::Text);
     for (int i = 0; i < count; ++i) {
         FParams[std::size_t(i)] = &query.ParamByName(Creator().ParamName(i));
+        FParams[std::size_t(i)]->SetNational(Creator().IsNationalField(i));
         FFieldTypes[std::size_t(i)] = Creator().FieldType(i);
         FBindKinds[std::size_t(i)] = BindKindOf(Creator().FieldType(i));
     }

@@ -25,6 +25,8 @@ public:
     bool HasClientLoader(const TUniConnection *connection) const override;
     bool CanWrapQuery(const TUniConnection *connection, const QString &sql) const override;
     bool SupportsBulkLoad() const override { return true; }
+    // ORA-01704 beyond; a concatenation of pieces beyond it needs a LOB.
+    int MaxTextLiteralBytes() const override { return 4000; }
     bool SupportsSchemas() const override { return true; }
     bool SupportsSequences() const override { return true; }
     // BINARY_DOUBLE takes them; NUMBER refuses them with its own error.

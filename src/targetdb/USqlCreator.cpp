@@ -443,6 +443,16 @@ const QString &TSqlCreator::TextForTarget(const QString &text, QString &scratch)
     return scratch;
 }
 
+bool TSqlCreator::IsNationalField(int field) const
+{
+    if (!FStruct)
+        return false;
+    const QString type = FStruct->FieldDBTypes.Value(At(field).Name).trimmed();
+    return type.startsWith(QLatin1String("NCHAR"), Qt::CaseInsensitive)
+           || type.startsWith(QLatin1String("NVARCHAR2"), Qt::CaseInsensitive)
+           || type.startsWith(QLatin1String("NCLOB"), Qt::CaseInsensitive);
+}
+
 bool TSqlCreator::HasFieldDBType(const QString &typeText) const
 {
     if (!FStruct)
@@ -476,7 +486,7 @@ TSqlLiteral TSqlCreator::ToSqlLiteral(int field, const QString &value)
         return NumberLiteral(field, text);
     // A text is a text: "null" and "(null)" too. Only a real NULL (a missing
     // value of the source) or the NULLIF text is NULL.
-    return ValueLiteral(TextLiteral(text));
+    return ValueLiteral(TextValueLiteral(field, text));
 }
 
 TSqlLiteral TSqlCreator::DateLiteral(int field, const QString &value)
@@ -547,6 +557,84 @@ bool TSqlCreator::ReadNumber(int field, const QString &text, QString &number)
     // database as it is, which no locale can misread.
     number = ParseNumber(field, value.size() == text.size() ? text : value.toString(), TNumberTextMode::SQL);
     return true;
+}
+
+namespace
+{
+
+// "\00E9" for one UTF-16 code unit, as UNISTR reads it.
+void AppendUnistrEscape(QString &out, QChar unit)
+{
+    out += u'\\';
+    out += QStringLiteral("%1").arg(unit.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// UNISTR('...') pieces of the text, each within the literal limit and within
+// the 4,000 bytes of an NVARCHAR2 (2,000 UTF-16 code units). Only printable
+// ASCII stays as it is, so nothing passes through the database character set.
+QStringList UnistrPieces(const QString &text, int limit)
+{
+    QStringList pieces;
+    QString current;
+    int units = 0;
+    const auto flush = [&] {
+        pieces << QStringLiteral("unistr('") + current + QStringLiteral("')");
+        current.clear();
+        units = 0;
+    };
+    QString piece;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        piece.clear();
+        if (c == u'\\')
+            piece = QStringLiteral("\\\\");
+        else if (c == u'\'')
+            piece = QStringLiteral("''");
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            piece = c;
+        else {
+            AppendUnistrEscape(piece, c);
+            if (pair)
+                AppendUnistrEscape(piece, text[++i]);
+        }
+        const int pieceUnits = pair ? 2 : 1;
+        if (current.size() + piece.size() > limit || units + pieceUnits > limit / 2)
+            flush();
+        current += piece;
+        units += pieceUnits;
+    }
+    if (!current.isEmpty() || pieces.isEmpty())
+        flush();
+    return pieces;
+}
+
+} // namespace
+
+QString TSqlCreator::TextValueLiteral(int field, const QString &text) const
+{
+    const int limit = Helper().MaxTextLiteralBytes();
+    const bool national = limit > 0 && IsNationalField(field);
+    // A piece of this many UTF-16 units stays within the limit in UTF-8,
+    // quotes doubled included.
+    const qsizetype chunk = limit / 4;
+    if (limit <= 0 || (!national && text.size() <= chunk))
+        return TextLiteral(text);
+    QStringList pieces;
+    if (national) {
+        pieces = UnistrPieces(text, limit);
+    } else {
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype length = std::min(chunk, text.size() - at);
+            if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
+                --length; // a character's two halves stay together
+            pieces << TextLiteral(text.mid(at, length));
+            at += length;
+        }
+    }
+    if (pieces.size() > 1 && IsTextLobType(At(field).Type))
+        pieces[0] = (national ? QStringLiteral("to_nclob(") : QStringLiteral("to_clob(")) + pieces[0] + u')';
+    return pieces.join(QStringLiteral("||"));
 }
 
 QString TSqlCreator::TextLiteral(const QString &text) const

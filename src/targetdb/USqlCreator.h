@@ -95,6 +95,9 @@ public:
     const QString &ParamExpr(int field) const { return At(field).ParamExpr; }
     // ftUnknown when the structure has no field types.
     TFieldType FieldType(int field) const { return At(field).Type; }
+    // Whether the field's database type is a national-character one (NCHAR,
+    // NVARCHAR2, NCLOB), whose values travel in the national character set.
+    bool IsNationalField(int field) const;
     const QString &DateFormat(int field) const { return At(field).Format; }
     const QString &NullText(int field) const { return At(field).NullText; }
     bool IsDateField(int field) const { return At(field).Class == TFieldClass::Date; }
@@ -178,6 +181,11 @@ private:
     TSqlLiteral NumberLiteral(int field, const QString &value);
     // A quoted text literal that nothing in the text can end early.
     QString TextLiteral(const QString &text) const;
+    // The literal of a text field's value: in pieces within the database's
+    // literal limit (joined into a LOB for LOB fields), and for national
+    // fields of Oracle in UNISTR escapes, which keep every character whatever
+    // the database character set.
+    QString TextValueLiteral(int field, const QString &text) const;
 
     TTableStruct *FStruct = nullptr;
     std::unique_ptr<TDBHelper> FHelper;

@@ -71,6 +71,11 @@ void FakeOciFixture::SkipSyntaxCheck(const QString &statement)
 
 void FakeOciFixture::ExpectPreparedSqlIsOracle() const
 {
+    // The fake's report of a broken OCI rule that Oracle would not refuse at
+    // once: a leaked handle, a statement released after logoff, ...
+    for (const QString &line : Log())
+        if (line.startsWith(QStringLiteral("VIOLATION ")))
+            ADD_FAILURE() << "the fake OCI library reports: " << line.toStdString();
     QStringList statements = TestSupport::FakeOciPreparedSql(Log());
     statements.removeIf([this](const QString &sql) { return FNotOracle.contains(sql); });
     TestSupport::ExpectOracleSyntax(statements);

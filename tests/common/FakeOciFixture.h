@@ -12,8 +12,9 @@ class TUniConnection;
 // Points the Oracle provider at the fake OCI library (tools/fakeoci) with a
 // script and a call log in a temporary folder. A test fails when the library
 // was not built. Every statement the provider prepares must pass the Oracle
-// grammar (TestSupport::ExpectOracleSyntax): checked when the log is cleared
-// and when the test ends.
+// grammar (TestSupport::ExpectOracleSyntax), and the log must hold no
+// "VIOLATION" line of the fake (a broken OCI rule): both checked when the
+// log is cleared and when the test ends.
 class FakeOciFixture : public ::testing::Test
 {
 protected:

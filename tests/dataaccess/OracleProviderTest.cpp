@@ -340,7 +340,10 @@ TEST_F(OracleProviderTest, PreparedInsertBindsOnceAndRunsThreeRowsInOneTransacti
               QStringLiteral("OCIStmtExecute iters=1 mode=32"));
 }
 
-TEST_F(OracleProviderTest, LongValuesTravelAsLongBindsAndGrowingTextsRebind)
+// Values over 32,767 bytes go as temporary LOBs, written per execution and
+// freed after it; shorter ones are declared with their own length, and a
+// longer text than the declared size binds anew. No LONG binds.
+TEST_F(OracleProviderTest, LongValuesTravelAsTemporaryLobsAndTextsBindWithTheirLength)
 {
     auto connection = Connect();
     ClearLog();
@@ -356,13 +359,18 @@ TEST_F(OracleProviderTest, LongValuesTravelAsLongBindsAndGrowingTextsRebind)
     query.ParamByName(QStringLiteral("TITLE")).SetString(QString(100, u'é'));
     query.Execute();
 
-    const QStringList binds = Log().filter(QStringLiteral("OCIBindByName"));
-    EXPECT_EQ(binds.size(), 5) << binds.join('\n').toStdString();
-    EXPECT_EQ(binds.filter(QStringLiteral(":BODY dty=8 size=40000")).size(), 1);
-    EXPECT_EQ(binds.filter(QStringLiteral(":BODY dty=8 size=50000")).size(), 1); // LONG binds follow the length
-    EXPECT_EQ(binds.filter(QStringLiteral(":DATA dty=24 size=3")).size(), 1);
-    EXPECT_EQ(binds.filter(QStringLiteral(":TITLE dty=1")).size(), 2); // the longer text needed a bigger buffer
-    EXPECT_TRUE(Log().filter(QStringLiteral("OCIStmtExecute")).first().contains(QStringLiteral(":DATA=0x00FF10")));
+    const QStringList log = Log();
+    const QStringList binds = log.filter(QStringLiteral("OCIBindByName"));
+    EXPECT_EQ(binds, (QStringList{QStringLiteral("OCIBindByName :BODY dty=112 size=8"),
+                                  QStringLiteral("OCIBindByName :DATA dty=23 size=3"),
+                                  QStringLiteral("OCIBindByName :TITLE dty=1 size=1"),
+                                  QStringLiteral("OCIBindByName :TITLE dty=1 size=200")}))
+        << binds.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("OCILobCreateTemporary csid=0 csfrm=1 type=2")).size(), 3);
+    EXPECT_EQ(log.filter(QStringLiteral("OCILobWrite2 bytes=40000 offset=1")).size(), 2);
+    EXPECT_EQ(log.filter(QStringLiteral("OCILobWrite2 bytes=50000 offset=1")).size(), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("OCILobFreeTemporary")).size(), 3);
+    EXPECT_TRUE(log.filter(QStringLiteral("OCIStmtExecute")).first().contains(QStringLiteral(":DATA=0x00FF10")));
 }
 
 TEST_F(OracleProviderTest, ErrorsCarryTheOracleTextAndTheStatementStaysUsable)

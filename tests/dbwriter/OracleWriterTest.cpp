@@ -3,6 +3,7 @@
 #include "targetdb/UOracleWriter.h"
 #include "targetdb/UTableStruct.h"
 #include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
 
 #include <QRegularExpression>
 
@@ -147,4 +148,47 @@ TEST_F(OracleWriterTest, AStatementWithAClobIsPreparedPerRow)
     EXPECT_EQ(log.filter(u"OCIStmtPrepare2"_s).size(), 2);
     EXPECT_EQ(log.filter(u"OCIStmtExecute"_s).size(), 2);
     EXPECT_EQ(log.filter(u"OCITransCommit"_s).size(), 1);
+}
+
+// On a database whose character set is not Unicode, the writer's binds of
+// NVARCHAR2 and NCLOB columns carry the national form: Greek, CJK and emoji
+// come back as they went in; the VARCHAR2 column keeps what its set holds.
+TEST_F(OracleWriterTest, NationalColumnsKeepEveryCharacterOnANonUnicodeDatabase)
+{
+    SetScript(u"charset WE8ISO8859P1\n"
+              "table PEOPLE\n"
+              "column ID NUMBER(9)\n"
+              "column NAME NVARCHAR2(100)\n"
+              "column BIO NCLOB\n"
+              "column CITY VARCHAR2(50)\n"_s);
+    auto connection = Connect();
+    auto table = std::make_unique<TTableStruct>();
+    table->SetDBType(u"Oracle"_s);
+    table->SchemaName = u"HR"_s;
+    table->TableName = u"PEOPLE"_s;
+    table->WriteMode = u"Append"_s;
+    table->SetFieldNames({u"ID"_s, u"NAME"_s, u"BIO"_s, u"CITY"_s});
+    table->FieldTypes.SetValue(u"ID"_s, ftInteger);
+    table->FieldTypes.SetValue(u"NAME"_s, ftWideString);
+    table->FieldTypes.SetValue(u"BIO"_s, ftOraClob);
+    table->FieldTypes.SetValue(u"CITY"_s, ftString);
+    table->FieldDBTypes.SetValue(u"ID"_s, u"NUMBER(9)"_s);
+    table->FieldDBTypes.SetValue(u"NAME"_s, u"NVARCHAR2(100)"_s);
+    table->FieldDBTypes.SetValue(u"BIO"_s, u"NCLOB"_s);
+    table->FieldDBTypes.SetValue(u"CITY"_s, u"VARCHAR2(50)"_s);
+    TOracleWriter writer;
+    writer.SetUniConnection(connection.get());
+    writer.SetTableStruct(table.get());
+    writer.BeforeWork();
+    const QString bio = QString(3000, u'Ω') + u"中文😀"_s;
+    EXPECT_EQ(WriteRows(writer, {{u"1"_s, u"Ωmega 中文 😀"_s, bio, u"Zürich 中"_s}}), QStringList());
+    writer.AfterWork();
+
+    TUniQuery query(connection.get());
+    query.SetSQL(u"select NAME, BIO, CITY from PEOPLE"_s);
+    query.Open();
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.Field(0).AsString(), u"Ωmega 中文 😀"_s);
+    EXPECT_TRUE(query.Field(1).AsString() == bio) << query.Field(1).AsString().left(40).toStdString();
+    EXPECT_EQ(query.Field(2).AsString(), u"Zürich ?"_s); // what WE8ISO8859P1 holds
 }

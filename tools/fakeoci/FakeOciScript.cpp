@@ -84,6 +84,14 @@ std::string Normalize(const std::string &text)
     return result;
 }
 
+int Table::Find(const std::string &column) const
+{
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (Normalize(Columns[i].Name) == Normalize(column))
+            return static_cast<int>(i);
+    return -1;
+}
+
 const Answer *Script::Find(const std::string &sql) const
 {
     const std::string text = Normalize(sql);
@@ -105,6 +113,7 @@ Script LoadScript(const char *fileName)
     }
     std::string line;
     int number = 0;
+    bool inTable = false;
     while (std::getline(in, line)) {
         ++number;
         const std::string trimmed = Trim(line);
@@ -113,7 +122,8 @@ Script LoadScript(const char *fileName)
         const size_t space = trimmed.find(' ');
         const std::string keyword = trimmed.substr(0, space);
         const std::string rest = space == std::string::npos ? std::string() : Trim(trimmed.substr(space + 1));
-        Answer *answer = script.Answers.empty() ? nullptr : &script.Answers.back();
+        Answer *answer = inTable || script.Answers.empty() ? nullptr : &script.Answers.back();
+        Table *table = inTable ? &script.Tables.back() : nullptr;
         bool ok = true;
         if (keyword == "version") {
             script.Version = rest;
@@ -121,8 +131,25 @@ Script LoadScript(const char *fileName)
             script.AttachError = rest;
         } else if (keyword == "logon-error") {
             script.LogonError = rest;
+        } else if (keyword == "env-info") {
+            script.EnvInfo = rest;
+        } else if (keyword == "env-error") {
+            script.EnvError = rest;
+        } else if (keyword == "charset") {
+            script.Charset = rest;
         } else if (keyword == "when") {
             script.Answers.push_back(Answer{Normalize(rest), {}, {}, {}, 0, -1});
+            inTable = false;
+        } else if (keyword == "table") {
+            script.Tables.push_back(Table{Normalize(rest), {}, {}});
+            inTable = true;
+        } else if (table && keyword == "column") {
+            Column column;
+            ok = ParseColumn(rest, column);
+            if (ok)
+                table->Columns.push_back(column);
+        } else if (table && keyword == "row") {
+            table->Rows.push_back(SplitRow(line.substr(line.find("row") + 4)));
         } else if (!answer) {
             ok = false;
         } else if (keyword == "column") {

@@ -10,8 +10,8 @@ namespace FakeOci {
 struct Column
 {
     std::string Name;
-    std::string Type; // VARCHAR2, NVARCHAR2, CHAR, NUMBER, DATE, TIMESTAMP, TIMESTAMP_TZ, CLOB, NCLOB, BLOB,
-                      // RAW, LONG, BINARY_DOUBLE, ROWID, BFILE
+    std::string Type; // VARCHAR2, NVARCHAR2, CHAR, NCHAR, NUMBER, DATE, TIMESTAMP, TIMESTAMP_TZ, CLOB, NCLOB,
+                      // BLOB, RAW, LONG, BINARY_DOUBLE, ROWID, BFILE, XMLTYPE, JSON, BOOLEAN, VECTOR
     int Size = 0;     // characters, or precision for NUMBER
     int Scale = -127; // NUMBER only; -127 when not declared
 };
@@ -29,12 +29,28 @@ struct Answer
     long RowsAffected = -1;   // -1: the number of iterations
 };
 
+// A table the fake keeps rows of: statements that name it (insert, update,
+// merge, delete, truncate, select) work on its rows, by its columns' rules.
+struct Table
+{
+    std::string Name; // upper-cased, without schema
+    std::vector<Column> Columns;
+    std::vector<std::vector<Value>> Rows; // values as the database stores them (UTF-8; RAW and BLOB in hex)
+
+    // The column's index, or -1.
+    int Find(const std::string &column) const;
+};
+
 struct Script
 {
     std::string Version = "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
     std::string AttachError; // raised by OCIServerAttach
     std::string LogonError;  // raised by OCISessionBegin
+    std::string EnvInfo;     // OCIEnvNlsCreate succeeds with this information
+    std::string EnvError;    // OCIEnvNlsCreate fails with this text
+    std::string Charset = "AL32UTF8"; // the database character set
     std::vector<Answer> Answers;
+    std::vector<Table> Tables;
 
     // The first answer whose Match the statement contains; null when none.
     const Answer *Find(const std::string &sql) const;

@@ -21,6 +21,8 @@ using ub4 = unsigned int;
 using sb4 = int;
 using oraub8 = unsigned long long;
 using OraText = unsigned char;
+using boolean = int;
+using OCIDuration = ub2;
 
 // Opaque handles and descriptors.
 struct OCIEnv;
@@ -60,6 +62,8 @@ constexpr ub4 OCI_HTYPE_ENV = 1;
 constexpr ub4 OCI_HTYPE_ERROR = 2;
 constexpr ub4 OCI_HTYPE_SVCCTX = 3;
 constexpr ub4 OCI_HTYPE_STMT = 4;
+constexpr ub4 OCI_HTYPE_BIND = 5;
+constexpr ub4 OCI_HTYPE_DEFINE = 6;
 constexpr ub4 OCI_HTYPE_SERVER = 8;
 constexpr ub4 OCI_HTYPE_SESSION = 9;
 
@@ -112,11 +116,20 @@ constexpr ub2 SQLT_RDD = 104; // ROWID descriptor
 constexpr ub2 SQLT_CLOB = 112;
 constexpr ub2 SQLT_BLOB = 113;
 constexpr ub2 SQLT_BFILEE = 114;
+constexpr ub2 SQLT_NTY = 108;  // named types: objects, XMLType
+constexpr ub2 SQLT_JSON = 119;
+constexpr ub2 SQLT_VEC = 127;  // VECTOR
+constexpr ub2 SQLT_BOL = 252;  // BOOLEAN
 constexpr ub2 SQLT_TIMESTAMP = 187;
 constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
 constexpr ub2 SQLT_INTERVAL_YM = 189;
 constexpr ub2 SQLT_INTERVAL_DS = 190;
 constexpr ub2 SQLT_TIMESTAMP_LTZ = 232;
+
+// Temporary LOBs.
+constexpr ub1 OCI_TEMP_BLOB = 1;
+constexpr ub1 OCI_TEMP_CLOB = 2;
+constexpr OCIDuration OCI_DURATION_SESSION = 10;
 
 // Function types, one per OCI call we make.
 using TOCIEnvNlsCreate = sword (*)(OCIEnv **envp, ub4 mode, void *ctxp, void *(*malocfp)(void *, size_t),
@@ -162,5 +175,13 @@ using TOCILobRead2 = sword (*)(OCISvcCtx *svchp, OCIError *errhp, OCILobLocator 
                                sb4 (*cbfp)(void *ctxp, const void *bufp, oraub8 lenp, ub1 piecep, void **changed_bufpp,
                                            oraub8 *changed_lenp),
                                ub2 csid, ub1 csfrm);
+using TOCILobWrite2 = sword (*)(OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, oraub8 *byte_amtp,
+                                oraub8 *char_amtp, oraub8 offset, void *bufp, oraub8 buflen, ub1 piece, void *ctxp,
+                                sb4 (*cbfp)(void *ctxp, void *bufp, oraub8 *lenp, ub1 *piecep, void **changed_bufpp,
+                                            oraub8 *changed_lenp),
+                                ub2 csid, ub1 csfrm);
+using TOCILobCreateTemporary = sword (*)(OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, ub2 csid, ub1 csfrm,
+                                         ub1 lobtype, boolean cache, OCIDuration duration);
+using TOCILobFreeTemporary = sword (*)(OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp);
 
 } // extern "C"

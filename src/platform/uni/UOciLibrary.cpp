@@ -2,6 +2,7 @@
 
 #include "platform/uni/UUniError.h"
 
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <map>
@@ -84,6 +85,9 @@ TOciApi ResolveApi(void *library, const QString &path)
     Resolve(library, path, "OCIErrorGet", api.ErrorGet);
     Resolve(library, path, "OCILobGetLength2", api.LobGetLength2);
     Resolve(library, path, "OCILobRead2", api.LobRead2);
+    Resolve(library, path, "OCILobWrite2", api.LobWrite2);
+    Resolve(library, path, "OCILobCreateTemporary", api.LobCreateTemporary);
+    Resolve(library, path, "OCILobFreeTemporary", api.LobFreeTemporary);
     api.ClientVersion = reinterpret_cast<TOCIClientVersion>(FindSymbol(library, "OCIClientVersion"));
     return api;
 }
@@ -128,6 +132,29 @@ QString ResolvePath(const QString &configured)
     return fromEnvironment.isEmpty() ? DefaultPath() : fromEnvironment;
 }
 
+QStringList SearchPaths(const QString &path, const QString &oracleHome)
+{
+    if (path != DefaultPath())
+        return {path};
+#ifdef _WIN32
+    QStringList paths{path};
+    if (!oracleHome.isEmpty())
+        paths << QDir(oracleHome).filePath(QStringLiteral("bin/oci.dll"));
+    return paths;
+#else
+    // An Instant Client unpacked without the unversioned link has only the
+    // versioned names; Oracle's own drivers try them in this order.
+    QStringList names{path};
+    for (const char *version : {"23.1", "21.1", "20.1", "19.1", "18.1", "12.1", "11.1"})
+        names << path + u'.' + QLatin1String(version);
+    QStringList paths = names;
+    if (!oracleHome.isEmpty())
+        for (const QString &name : std::as_const(names))
+            paths << QDir(oracleHome).filePath(QStringLiteral("lib/") + name);
+    return paths;
+#endif
+}
+
 const TOciApi &Load(const QString &path)
 {
     static QMutex mutex;
@@ -136,22 +163,31 @@ const TOciApi &Load(const QString &path)
     if (auto found = loaded.find(path); found != loaded.end())
         return *found->second;
 
-    TLoadedLibrary library = OpenLibrary(path);
-    if (!library.Handle)
-        throw EUniError(QStringLiteral(
-                            "Cannot load the Oracle client library \"%1\": %2\n"
-                            "Install the Oracle Instant Client (the \"Basic\" or \"Basic Light\" package from "
-                            "oracle.com) and add its folder to %3, or set the environment variable %4 to the full "
-                            "path of %5.")
-                            .arg(path, library.Error,
+    const QStringList places = SearchPaths(path, qEnvironmentVariable("ORACLE_HOME").trimmed());
+    QStringList failures;
+    QString firstError;
+    for (const QString &place : places) {
+        TLoadedLibrary library = OpenLibrary(place);
+        if (library.Handle) {
+            auto api = std::make_unique<TOciApi>(ResolveApi(library.Handle, place));
+            return *loaded.emplace(path, std::move(api)).first->second;
+        }
+        if (firstError.isEmpty())
+            firstError = library.Error;
+        failures << QStringLiteral("  %1: %2").arg(place, library.Error);
+    }
+    throw EUniError(QStringLiteral(
+                        "Cannot load the Oracle client library \"%1\": %2\n"
+                        "Install the Oracle Instant Client (the \"Basic\" or \"Basic Light\" package from "
+                        "oracle.com) and add its folder to %3, or set the environment variable %4 to the full "
+                        "path of %5.\nPlaces tried:\n%6")
+                        .arg(path, firstError,
 #ifdef _WIN32
-                                 QStringLiteral("PATH"),
+                             QStringLiteral("PATH"),
 #else
-                                 QStringLiteral("LD_LIBRARY_PATH (or run ldconfig on it)"),
+                             QStringLiteral("LD_LIBRARY_PATH (or run ldconfig on it), or set ORACLE_HOME"),
 #endif
-                                 QLatin1String(KEnvironmentVariable), DefaultPath()));
-    auto api = std::make_unique<TOciApi>(ResolveApi(library.Handle, path));
-    return *loaded.emplace(path, std::move(api)).first->second;
+                             QLatin1String(KEnvironmentVariable), DefaultPath(), failures.join(u'\n')));
 }
 
 QString ClientVersion(const TOciApi &api)

@@ -3,6 +3,7 @@
 #include "platform/uni/UOciDefs.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // The OCI entry points, resolved from the loaded client library.
@@ -32,6 +33,9 @@ struct TOciApi
     TOCIErrorGet ErrorGet = nullptr;
     TOCILobGetLength2 LobGetLength2 = nullptr;
     TOCILobRead2 LobRead2 = nullptr;
+    TOCILobWrite2 LobWrite2 = nullptr;
+    TOCILobCreateTemporary LobCreateTemporary = nullptr;
+    TOCILobFreeTemporary LobFreeTemporary = nullptr;
     // Optional: absent from some clients; only --version asks for it.
     TOCIClientVersion ClientVersion = nullptr;
 
@@ -49,9 +53,14 @@ QString DefaultPath();
 // The library to load: the configured path when not empty, else the
 // QUILLMERE_OCI_LIBRARY environment variable, else DefaultPath().
 QString ResolvePath(const QString &configured);
-// Loads the library once per process and path and resolves every call we
-// use; raises EUniError saying how to install the Instant Client or set its
-// path. A loaded client library is never unloaded: it keeps process-wide
+// The places Load tries for a path: the path itself; for DefaultPath() also
+// the versioned names (libclntsh.so.23.1 down to .11.1) and the same names
+// in oracleHome's "lib" folder (Windows: oci.dll in its "bin" folder).
+QStringList SearchPaths(const QString &path, const QString &oracleHome);
+// Loads the library once per process and path (trying the places of
+// SearchPaths with $ORACLE_HOME) and resolves every call we use; raises
+// EUniError saying how to install the Instant Client or set its path, with
+// every place tried and why it failed. A loaded client library is never unloaded: it keeps process-wide
 // state (threads, signal handlers) that does not survive unloading.
 const TOciApi &Load(const QString &path);
 // "major.minor.update.patch.port" of the loaded client; empty when the
@@ -80,7 +89,8 @@ struct TOciDescriptorFree
 template <typename T>
 using TOciDescriptor = std::unique_ptr<T, TOciDescriptorFree>;
 
-// A prepared statement goes back to the session's statement cache.
+// Releases a prepared statement. The session runs without OCI's statement
+// cache: a statement the product reuses stays prepared in its query.
 struct TOciStatementRelease
 {
     const TOciApi *Api = nullptr;

@@ -6,12 +6,14 @@
 #include "platform/uni/UUtf8.h"
 
 #include <cstring>
+#include <map>
 
 namespace {
 
-// OCI takes VARCHAR2 binds up to this many bytes; longer texts go as LONG,
-// which Oracle converts for CLOB columns.
-constexpr int KMaxTextBind = 32767;
+// A bind declared over this many bytes is a LONG to the server.
+constexpr qsizetype KMaxSqlString = 4000;
+// The largest VARCHAR2 or RAW bind; longer values go as temporary LOBs.
+constexpr qsizetype KMaxBindSize = 32767;
 // LONG and LONG RAW columns are read up to this many bytes.
 constexpr int KLongFetchSize = 65535;
 constexpr ub4 KPrefetchRows = 200;
@@ -23,7 +25,7 @@ TOracleStatement::~TOracleStatement()
     Unprepare();
 }
 
-void TOracleStatement::Prepare(const TParsedSql &sql, bool /*reusable: OCI caches every statement*/)
+void TOracleStatement::Prepare(const TParsedSql &sql, bool /*reusable: kept until Unprepare*/)
 {
     Unprepare();
     const TOciApi &api = FProvider.Api();
@@ -49,6 +51,7 @@ void TOracleStatement::Prepare(const TParsedSql &sql, bool /*reusable: OCI cache
 
 void TOracleStatement::Unprepare() noexcept
 {
+    FreeTemporaryLobs();
     FDefines.clear();
     FColumns.clear();
     FBinds.clear();
@@ -56,17 +59,18 @@ void TOracleStatement::Unprepare() noexcept
     FStatementType = 0;
 }
 
-void TOracleStatement::BindValue(TBind &bind, const TUniParam &param)
+bool TOracleStatement::BindValue(TBind &bind, const TUniParam &param, bool lobBefore)
 {
     ub2 type = SQLT_CHR;
     const void *data = nullptr;
     sb4 size = 0;
     bind.Indicator = 0;
+    bind.National = param.National();
     switch (param.Kind()) {
     case TParamValueKind::Null:
         bind.Indicator = -1;
-        if (bind.Handle)
-            return; // the old bind stays; only the indicator says NULL
+        if (bind.Handle) // the old bind stays; only the indicator says NULL
+            return bind.DataType == SQLT_CLOB || bind.DataType == SQLT_BLOB;
         data = &bind.Integer;
         size = 1;
         break;
@@ -84,9 +88,14 @@ void TOracleStatement::BindValue(TBind &bind, const TUniParam &param)
         break;
     case TParamValueKind::Binary:
         bind.Bytes = param.Bytes(); // shares the parameter's bytes
-        type = SQLT_LBI;
+        if (bind.Bytes.size() > KMaxBindSize || (bind.Bytes.size() > KMaxSqlString && lobBefore)) {
+            BindTemporaryLob(bind, false, bind.Bytes.constData(), bind.Bytes.size());
+            return true;
+        }
+        type = SQLT_BIN;
         data = bind.Bytes.constData();
-        size = static_cast<sb4>(bind.Bytes.size());
+        size = static_cast<sb4>(std::max<qsizetype>(bind.Bytes.size(), 1));
+        bind.Length = static_cast<ub2>(bind.Bytes.size());
         break;
     default: // texts, decimals and dates travel as text
         if (param.Kind() == TParamValueKind::Text || param.Kind() == TParamValueKind::Decimal
@@ -94,39 +103,109 @@ void TOracleStatement::BindValue(TBind &bind, const TUniParam &param)
             EncodeUtf8Into(param.Text(), bind.Text);
         else
             param.WriteDateText(bind.Text, true);
-        data = bind.Text.constData();
-        if (param.Kind() == TParamValueKind::LongText || bind.Text.size() > KMaxTextBind) {
-            type = SQLT_LNG;
-            size = static_cast<sb4>(bind.Text.size());
-        } else {
-            // Claim the whole buffer so that shorter and longer texts of later
-            // rows reuse this bind; the length goes in Length.
-            bind.Length = static_cast<ub2>(bind.Text.size());
-            size = static_cast<sb4>(std::min<qsizetype>(std::max<qsizetype>(bind.Text.capacity(), 1), KMaxTextBind));
+        if (bind.Text.size() > KMaxBindSize || (bind.Text.size() > KMaxSqlString && lobBefore)) {
+            BindTemporaryLob(bind, true, bind.Text.constData(), bind.Text.size());
+            return true;
         }
+        data = bind.Text.constData();
+        bind.Length = static_cast<ub2>(bind.Text.size());
+        // The declared size follows the text: it grows with a longer text,
+        // and comes back under 4,000 bytes with a short one, so that a
+        // VARCHAR2 never sees a LONG bind.
+        size = static_cast<sb4>(std::max<qsizetype>(bind.Text.size(), 1));
+        if (bind.Handle && bind.DataType == SQLT_CHR && data == bind.Data && size <= bind.Size
+            && (bind.Size <= KMaxSqlString || size > KMaxSqlString))
+            size = bind.Size;
         break;
     }
     if (bind.Handle && type == bind.DataType && data == bind.Data && size == bind.Size)
-        return;
+        return false;
     const TOciApi &api = FProvider.Api();
     OCIError *error = FProvider.Error();
+    const bool withLength = type == SQLT_CHR || type == SQLT_BIN;
     api.Check(api.BindByName(FStatement.get(), &bind.Handle, error,
                              reinterpret_cast<const OraText *>(bind.Placeholder.constData()),
                              static_cast<sb4>(bind.Placeholder.size()), const_cast<void *>(data), size, type,
-                             &bind.Indicator, type == SQLT_CHR ? &bind.Length : nullptr, nullptr, 0, nullptr,
-                             OCI_DEFAULT),
+                             &bind.Indicator, withLength ? &bind.Length : nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
               error, "OCIBindByName");
     bind.DataType = type;
     bind.Data = data;
     bind.Size = size;
+    if (bind.National && type == SQLT_CHR) {
+        ub1 form = SQLCS_NCHAR;
+        api.Check(api.AttrSet(bind.Handle, OCI_HTYPE_BIND, &form, 0, OCI_ATTR_CHARSET_FORM, error), error,
+                  "OCIAttrSet(charset form)");
+    }
+    return false;
+}
+
+void TOracleStatement::BindTemporaryLob(TBind &bind, bool character, const char *data, qsizetype size)
+{
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    if (!bind.Lob) {
+        void *locator = nullptr;
+        api.Check(api.DescriptorAlloc(FProvider.Environment(), &locator, OCI_DTYPE_LOB, 0, nullptr), error,
+                  "OCIDescriptorAlloc");
+        bind.Lob = TOciDescriptor<OCILobLocator>(static_cast<OCILobLocator *>(locator),
+                                                 TOciDescriptorFree{&api, OCI_DTYPE_LOB});
+        bind.LobLocator = bind.Lob.get();
+    }
+    const ub1 form = character && bind.National ? SQLCS_NCHAR : SQLCS_IMPLICIT;
+    api.Check(api.LobCreateTemporary(FProvider.ServiceContext(), error, bind.LobLocator, OCI_DEFAULT, form,
+                                     character ? OCI_TEMP_CLOB : OCI_TEMP_BLOB, 0, OCI_DURATION_SESSION),
+              error, "OCILobCreateTemporary");
+    bind.TemporaryLob = true;
+    oraub8 bytes = static_cast<oraub8>(size);
+    oraub8 characters = 0; // the amount is given in bytes
+    api.Check(api.LobWrite2(FProvider.ServiceContext(), error, bind.LobLocator, &bytes, &characters, 1,
+                            const_cast<char *>(data), static_cast<oraub8>(size), OCI_ONE_PIECE, nullptr, nullptr,
+                            character ? OCI_AL32UTF8_ID : 0, form),
+              error, "OCILobWrite2");
+    const ub2 type = character ? SQLT_CLOB : SQLT_BLOB;
+    if (bind.Handle && bind.DataType == type && bind.Data == &bind.LobLocator)
+        return;
+    api.Check(api.BindByName(FStatement.get(), &bind.Handle, error,
+                             reinterpret_cast<const OraText *>(bind.Placeholder.constData()),
+                             static_cast<sb4>(bind.Placeholder.size()), &bind.LobLocator,
+                             static_cast<sb4>(sizeof(OCILobLocator *)), type, &bind.Indicator, nullptr, nullptr, 0,
+                             nullptr, OCI_DEFAULT),
+              error, "OCIBindByName");
+    bind.DataType = type;
+    bind.Data = &bind.LobLocator;
+    bind.Size = static_cast<sb4>(sizeof(OCILobLocator *));
+    if (form == SQLCS_NCHAR) {
+        ub1 national = SQLCS_NCHAR;
+        api.Check(api.AttrSet(bind.Handle, OCI_HTYPE_BIND, &national, 0, OCI_ATTR_CHARSET_FORM, error), error,
+                  "OCIAttrSet(charset form)");
+    }
+}
+
+void TOracleStatement::FreeTemporaryLobs() noexcept
+{
+    for (TBind &bind : FBinds) {
+        if (!bind.TemporaryLob)
+            continue;
+        FProvider.Api().LobFreeTemporary(FProvider.ServiceContext(), FProvider.Error(), bind.LobLocator);
+        bind.TemporaryLob = false;
+    }
 }
 
 bool TOracleStatement::Execute(const std::vector<std::unique_ptr<TUniParam>> &params)
 {
     if (!FStatement)
         throw EUniError(QStringLiteral("The statement is not prepared."));
+    // The temporary LOBs of this execution go when it ends, however it ends.
+    struct TFreeTemporaries
+    {
+        TOracleStatement &Statement;
+        ~TFreeTemporaries() { Statement.FreeTemporaryLobs(); }
+    } freeTemporaries{*this};
+    // Binds in the order of the statement's placeholders, as Oracle checks
+    // them: once a LOB bind has come, longer values go as LOBs too.
+    bool lobBefore = false;
     for (size_t i = 0; i < FBinds.size() && i < params.size(); ++i)
-        BindValue(FBinds[i], *params[i]);
+        lobBefore = BindValue(FBinds[i], *params[i], lobBefore) || lobBefore;
     const TOciApi &api = FProvider.Api();
     OCIError *error = FProvider.Error();
     const bool isSelect = FStatementType == OCI_STMT_SELECT;
@@ -262,6 +341,7 @@ void TOracleStatement::DefineColumn(ub4 position, OCIParam *param)
         info.DataType = type == SQLT_BLOB ? ftOraBlob : ftOraClob;
         define.DataType = type;
         define.CharacterLob = type == SQLT_CLOB;
+        define.Form = national ? SQLCS_NCHAR : SQLCS_IMPLICIT;
         lobDescriptor = OCI_DTYPE_LOB;
         break;
     case SQLT_BFILEE:
@@ -271,10 +351,19 @@ void TOracleStatement::DefineColumn(ub4 position, OCIParam *param)
         define.Unreadable = true;
         lobDescriptor = OCI_DTYPE_FILE;
         break;
-    default:
-        throw EUniError(QStringLiteral("Column %1 has the Oracle type code %2, which cannot be read.")
-                            .arg(info.Name)
-                            .arg(type));
+    default: {
+        // Objects and XMLType, REF, JSON, VECTOR, BOOLEAN and types to come
+        // stay in the result, shown by a marker instead of failing the query.
+        static const std::map<ub2, const char *> names{
+            {SQLT_NTY, "object"}, {110, "REF"}, {SQLT_JSON, "JSON"}, {SQLT_VEC, "VECTOR"}, {SQLT_BOL, "BOOLEAN"}};
+        const auto known = names.find(type);
+        info.DatabaseType = known != names.end() ? QLatin1String(known->second) : QStringLiteral("type %1").arg(type);
+        info.DataType = ftString;
+        define.Unreadable = true;
+        define.Buffer = QStringLiteral("(%1: not supported)").arg(info.DatabaseType).toUtf8();
+        FColumns.push_back(std::move(info));
+        return; // not defined: OCI fetches only the defined columns
+    }
     }
 
     void *value = nullptr;
@@ -297,6 +386,14 @@ void TOracleStatement::DefineColumn(ub4 position, OCIParam *param)
     api.Check(api.DefineByPos(FStatement.get(), &handle, error, position, value, valueSize, define.DataType,
                               &define.Indicator, lobDescriptor != 0 ? nullptr : &define.Length, nullptr, OCI_DEFAULT),
               error, "OCIDefineByPos");
+    // National columns come in the national character set, which holds what
+    // the database character set may not.
+    if (national && define.DataType != SQLT_BIN && define.DataType != SQLT_LBI && define.DataType != SQLT_BLOB
+        && define.DataType != SQLT_BFILEE) {
+        ub1 form = SQLCS_NCHAR;
+        api.Check(api.AttrSet(handle, OCI_HTYPE_DEFINE, &form, 0, OCI_ATTR_CHARSET_FORM, error), error,
+                  "OCIAttrSet(charset form)");
+    }
     FColumns.push_back(std::move(info));
 }
 
@@ -316,7 +413,8 @@ void TOracleStatement::ReadLob(TDefine &define)
     oraub8 bytes = define.CharacterLob ? 0 : length;
     oraub8 characters = define.CharacterLob ? length : 0;
     api.Check(api.LobRead2(FProvider.ServiceContext(), error, define.LobLocator, &bytes, &characters, 1,
-                           define.Buffer.data(), capacity, OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT),
+                           define.Buffer.data(), capacity, OCI_ONE_PIECE, nullptr, nullptr,
+                           define.CharacterLob ? OCI_AL32UTF8_ID : 0, define.Form),
               error, "OCILobRead2");
     define.Buffer.resize(static_cast<qsizetype>(std::min(bytes, capacity)));
 }
@@ -348,6 +446,8 @@ bool TOracleStatement::Fetch()
 TUniRawValue TOracleStatement::Value(int column) const
 {
     const TDefine &define = FDefines.at(column);
+    if (define.Unreadable && !define.Buffer.isEmpty())
+        return TUniRawValue{false, QByteArrayView(define.Buffer)}; // the marker of an unsupported type
     if (define.Indicator == -1 || define.Unreadable)
         return TUniRawValue{};
     const qsizetype size = define.Lob ? define.Buffer.size() : define.Length;

@@ -8,10 +8,17 @@
 class TOracleUniProvider;
 
 // One OCI statement of an Oracle session. Parameters are bound by name; a
-// bind is renewed only when a value no longer fits its buffer or changes its
-// type, so re-executing a prepared INSERT row after row costs no binding and
-// no allocation. Result columns are fetched as text (numbers and dates in the
-// session's formats), RAW as bytes, and LOBs through locators.
+// bind is renewed only when a value no longer fits its declared size or
+// changes its type, so re-executing a prepared INSERT row after row costs no
+// binding and no allocation. Texts and bytes are declared with their actual
+// length, as Oracle requires: a bind declared over 4,000 bytes is a LONG to
+// the server, which a VARCHAR2 refuses (ORA-01461) and which may not follow
+// a LOB bind (ORA-24816). Values up to 32,767 bytes therefore travel as
+// VARCHAR2/RAW unless a LOB bind comes before them; others go through
+// temporary LOBs, freed after each execution. Parameters of national
+// columns carry the national character set form. Result columns are fetched
+// as text (numbers and dates in the session's formats), RAW as bytes, and
+// LOBs through locators, read in their own character set form.
 class TOracleStatement : public TUniStatement
 {
 public:
@@ -42,6 +49,10 @@ private:
         double Float = 0;
         QByteArray Text;
         QByteArray Bytes;
+        bool National = false;
+        TOciDescriptor<OCILobLocator> Lob; // the locator of a temporary LOB value
+        OCILobLocator *LobLocator = nullptr; // the variable the bind names
+        bool TemporaryLob = false;           // a temporary LOB to free after the execution
     };
     // The buffer one result column is fetched into.
     struct TDefine
@@ -53,10 +64,15 @@ private:
         TOciDescriptor<OCILobLocator> Lob; // owns the locator
         OCILobLocator *LobLocator = nullptr; // the variable OCI fills through the define
         bool CharacterLob = false;
-        bool Unreadable = false; // BFILE: described, always read as NULL
+        ub1 Form = SQLCS_IMPLICIT; // SQLCS_NCHAR for NCHAR, NVARCHAR2 and NCLOB columns
+        bool Unreadable = false; // BFILE, objects: described, always read as NULL
     };
 
-    void BindValue(TBind &bind, const TUniParam &param);
+    // Binds one value; lobBefore says whether a LONG or LOB bind comes
+    // earlier in the statement. Returns whether this bind is a LOB.
+    bool BindValue(TBind &bind, const TUniParam &param, bool lobBefore);
+    void BindTemporaryLob(TBind &bind, bool character, const char *data, qsizetype size);
+    void FreeTemporaryLobs() noexcept;
     void Describe();
     void DefineColumn(ub4 position, OCIParam *param);
     void ReadLob(TDefine &define);

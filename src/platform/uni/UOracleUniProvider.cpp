@@ -1,5 +1,6 @@
 #include "platform/uni/UOracleUniProvider.h"
 
+#include "platform/ULog.h"
 #include "platform/uni/UOciConnectString.h"
 #include "platform/uni/UOracleStatement.h"
 #include "platform/uni/UUniError.h"
@@ -64,10 +65,17 @@ void TOracleUniProvider::Connect(const TUniConnectSettings &settings)
         const sword status = FApi->EnvNlsCreate(&environment, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0,
                                                 nullptr, OCI_AL32UTF8_ID, OCI_AL32UTF8_ID);
         FEnvironment = TOciHandle<OCIEnv>(environment, TOciHandleFree{FApi, OCI_HTYPE_ENV});
-        if (status != OCI_SUCCESS || !environment)
-            throw EUniError(QStringLiteral("The Oracle client could not create its environment (OCIEnvNlsCreate "
-                                           "status %1); check the Instant Client installation and ORACLE_HOME.")
-                                .arg(status));
+        // Success with information leaves a usable environment; its text
+        // (and an error's) is read from the environment handle.
+        if (status == OCI_SUCCESS_WITH_INFO && environment)
+            GetLogger().Log(LogLevel::Warn, QStringLiteral("Oracle client: ") + EnvironmentDiagnostic());
+        else if (status != OCI_SUCCESS || !environment) {
+            const QString diagnostic = environment ? EnvironmentDiagnostic() : QString();
+            throw EUniError(QStringLiteral("The Oracle client could not create its environment (%1); check the "
+                                           "Instant Client installation and ORACLE_HOME.")
+                                .arg(diagnostic.isEmpty() ? QStringLiteral("OCIEnvNlsCreate status %1").arg(status)
+                                                          : diagnostic));
+        }
         FError = AllocateHandle<OCIError>(OCI_HTYPE_ERROR);
         FServer = AllocateHandle<OCIServer>(OCI_HTYPE_SERVER);
         FServiceContext = AllocateHandle<OCISvcCtx>(OCI_HTYPE_SVCCTX);
@@ -103,6 +111,15 @@ void TOracleUniProvider::Connect(const TUniConnectSettings &settings)
         Disconnect();
         throw;
     }
+}
+
+QString TOracleUniProvider::EnvironmentDiagnostic() const
+{
+    OraText text[3072] = {};
+    sb4 code = 0;
+    if (FApi->ErrorGet(FEnvironment.get(), 1, nullptr, &code, text, sizeof text, OCI_HTYPE_ENV) != OCI_SUCCESS)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(text)).trimmed();
 }
 
 void TOracleUniProvider::SetUpSession()

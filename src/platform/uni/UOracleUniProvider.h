@@ -42,6 +42,8 @@ private:
     template <typename T>
     TOciHandle<T> AllocateHandle(ub4 type);
     void SetUpSession();
+    // The text OCIErrorGet reads from the environment handle; empty when none.
+    QString EnvironmentDiagnostic() const;
 
     const TOciApi *FApi = nullptr;
     // Declared in the order of creation, so they are freed the other way round.

@@ -34,6 +34,13 @@ public:
     TParamValueKind Kind() const noexcept { return FKind; }
     bool IsNull() const noexcept { return FKind == TParamValueKind::Null; }
 
+    // Whether the value goes to a national-character column (NCHAR,
+    // NVARCHAR2, NCLOB): Oracle then takes it in the national character set,
+    // which holds every character whatever the database character set. A
+    // property of the parameter: it stays when values change.
+    bool National() const noexcept { return FNational; }
+    void SetNational(bool national) noexcept { FNational = national; }
+
     // Makes the value NULL; the data type stays unless a type is given.
     void Clear() noexcept { FKind = TParamValueKind::Null; }
     void SetNull(TFieldType type) noexcept;
@@ -81,6 +88,7 @@ private:
     QString FName;
     TFieldType FDataType = ftUnknown;
     TParamValueKind FKind = TParamValueKind::Null;
+    bool FNational = false;
     QString FText;
     qint64 FInt = 0;
     double FFloat = 0;
