@@ -24,7 +24,13 @@ TEST(OracleConnectStringTest, BuildsDescriptorsAndPassesAliases)
         {"dbhost", 0, "orcl", true, descriptor}, // port 1521 by default
         {"dbhost", 1521, "orcl", false, QStringLiteral("dbhost")},
         {"SALES.EXAMPLE.COM", 0, "", false, QStringLiteral("SALES.EXAMPLE.COM")},
-        {"dbhost:1521/service", 0, "", true, QStringLiteral("dbhost:1521/service")}, // Easy Connect
+        // Easy Connect: by service name
+        {"dbhost:1521/sales.example.com", 0, "", true,
+         QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))"
+                        "(CONNECT_DATA=(SERVICE_NAME=sales.example.com)))")},
+        {"//dbhost/FREEPDB1", 0, "", false,
+         QStringLiteral("(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=FREEPDB1)))")},
+        {"dbhost:1522/svc:dedicated", 0, "", false, QStringLiteral("dbhost:1522/svc:dedicated")},
         {"", 0, "orcl", false, QStringLiteral("orcl")},
     };
     for (const auto &c : cases)
@@ -36,7 +42,7 @@ TEST(OracleConnectStringTest, BuildsDescriptorsAndPassesAliases)
 TEST(OracleConnectStringTest, RefusesPartsThatWouldChangeTheDescriptor)
 {
     for (const char *server : {"db)(HOST=evil:1521:orcl", "dbhost:15x1:orcl", "dbhost:99999:orcl", "dbhost:1521:or cl",
-                               "dbhost:1521:orcl)(X=1", ":1521:orcl"}) {
+                               "dbhost:1521:orcl)(X=1", ":1521:orcl", "dbhost:1521/svc)(X=1", "dbhost:15x1/svc"}) {
         try {
             OracleConnectString(QString::fromUtf8(server), 0, QString(), false);
             ADD_FAILURE() << "accepted " << server;

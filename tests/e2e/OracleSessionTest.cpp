@@ -251,8 +251,9 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
 }
 
 // A command-line logon gives the connect text alone ("oracle_database"); the
-// protocol follows from it, so that an alias or an Easy Connect text reaches
-// the client as it is and a host:port:sid becomes a full descriptor.
+// protocol follows from it, so that an alias reaches the client as it is, and
+// a host:port:sid or an Easy Connect host:port/service becomes a full
+// descriptor, by SID or by service name.
 TEST_F(OracleSession, TheCommandLineLogonTakesAnAliasEasyConnectOrHostPortSid)
 {
     const struct
@@ -260,7 +261,8 @@ TEST_F(OracleSession, TheCommandLineLogonTakesAnAliasEasyConnectOrHostPortSid)
         QString database, dblink;
     } cases[] = {
         {"orcl", "orcl"},
-        {"dbhost:1521/orclpdb1", "dbhost:1521/orclpdb1"},
+        {"dbhost:1521/orclpdb1",
+         "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=orclpdb1)))"},
         {"dbhost:1522:orcl", "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1522))(CONNECT_DATA=(SID=orcl)))"},
     };
     for (const auto &c : cases) {

@@ -54,12 +54,17 @@ struct Object
     Object(const Object &) = delete;
     Object &operator=(const Object &) = delete;
     ub4 Type;
+    const Object *Owner = nullptr; // the environment it was made under
 };
 
-size_t LiveCount()
+// Live objects made under the environment; every live object without one.
+size_t LiveCount(const Object *owner = nullptr)
 {
     std::lock_guard lock(GLiveMutex);
-    return GLive.size();
+    if (!owner)
+        return GLive.size();
+    return static_cast<size_t>(
+        std::count_if(GLive.begin(), GLive.end(), [owner](const Object *object) { return object->Owner == owner; }));
 }
 
 // The object behind a handle when it is alive and of the type the caller
@@ -605,6 +610,7 @@ FAKEOCI_EXPORT sword OCIHandleAlloc(const void *parenth, void **hndlpp, ub4 type
     case OCI_HTYPE_SESSION: handle = new Session; break;
     default: Log("OCIHandleAlloc type=" + std::to_string(type) + " -> OCI_INVALID_HANDLE"); return OCI_INVALID_HANDLE;
     }
+    handle->Owner = env;
     *hndlpp = handle;
     Log("OCIHandleAlloc type=" + std::to_string(type));
     return OCI_SUCCESS;
@@ -620,6 +626,7 @@ FAKEOCI_EXPORT sword OCIHandleFree(void *hndlp, ub4 type)
     auto *handle = Live<Object>(hndlp, type);
     if (!handle)
         return Invalid("OCIHandleFree", hndlp, type);
+    const size_t children = type == OCI_HTYPE_ENV ? LiveCount(handle) : 0;
     if (type == OCI_HTYPE_SERVER && static_cast<Server *>(handle)->Attached)
         Violation("OCIHandleFree: the server handle is freed while attached (OCIServerDetach first)");
     if (type == OCI_HTYPE_SESSION && static_cast<Session *>(handle)->Begun)
@@ -627,11 +634,10 @@ FAKEOCI_EXPORT sword OCIHandleFree(void *hndlp, ub4 type)
     delete handle;
     std::string line = "OCIHandleFree type=" + std::to_string(type);
     if (type == OCI_HTYPE_ENV) {
-        const size_t live = LiveCount();
-        line += " live=" + std::to_string(live);
+        line += " live=" + std::to_string(children);
         Log(line);
-        if (live > 0)
-            Violation("OCIHandleFree: the environment is freed while " + std::to_string(live)
+        if (children > 0)
+            Violation("OCIHandleFree: the environment is freed while " + std::to_string(children)
                       + " of its handles or descriptors live");
         return OCI_SUCCESS;
     }
@@ -641,11 +647,14 @@ FAKEOCI_EXPORT sword OCIHandleFree(void *hndlp, ub4 type)
 
 FAKEOCI_EXPORT sword OCIDescriptorAlloc(const void *parenth, void **descpp, ub4 type, size_t, void **)
 {
-    if (!Live<Env>(parenth, OCI_HTYPE_ENV))
+    Env *env = Live<Env>(parenth, OCI_HTYPE_ENV);
+    if (!env)
         return Invalid("OCIDescriptorAlloc", parenth, OCI_HTYPE_ENV);
     if (type != OCI_DTYPE_LOB && type != OCI_DTYPE_FILE)
         return OCI_INVALID_HANDLE;
-    *descpp = new Lob(type);
+    auto *lob = new Lob(type);
+    lob->Owner = env;
+    *descpp = lob;
     Log("OCIDescriptorAlloc type=" + std::to_string(type));
     return OCI_SUCCESS;
 }
@@ -838,6 +847,7 @@ FAKEOCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx *svchp, OCIStmt **stmthp, OCIErro
     if (!context->UserSession || !context->UserSession->Begun)
         return Fail(errhp, "ORA-03114: not connected to ORACLE");
     auto *stmt = new Stmt;
+    stmt->Owner = context->Environment;
     stmt->Context = context;
     stmt->Sql = sql;
     stmt->StatementType = StatementTypeOf(stmt->Sql);
@@ -885,8 +895,10 @@ FAKEOCI_EXPORT sword OCIBindByName(OCIStmt *stmtp, OCIBind **bindpp, OCIError *e
     for (const auto &existing : stmt->Binds)
         if (existing->Name == name)
             bind = existing.get();
-    if (!bind)
+    if (!bind) {
         bind = stmt->Binds.emplace_back(std::make_unique<Bind>()).get();
+        bind->Owner = stmt->Owner;
+    }
     // A new bind of the placeholder starts from the defaults: the form
     // must be set again after it.
     bind->Name = name;
@@ -963,6 +975,7 @@ FAKEOCI_EXPORT sword OCIParamGet(const void *hndlp, ub4 htype, OCIError *errhp, 
     if (!stmt->Reply || pos == 0 || pos > stmt->Reply->Columns.size())
         return Fail(errhp, "ORA-24334: no descriptor for this position");
     auto *param = new Param;
+    param->Owner = stmt->Owner;
     param->Described = &stmt->Reply->Columns[pos - 1];
     *parmdpp = param;
     Log("OCIParamGet position=" + std::to_string(pos) + " name=" + param->Described->Name);
@@ -976,6 +989,7 @@ FAKEOCI_EXPORT sword OCIDefineByPos(OCIStmt *stmtp, OCIDefine **defnpp, OCIError
     if (!stmt)
         return Invalid("OCIDefineByPos", stmtp, OCI_HTYPE_STMT);
     auto define = std::make_unique<Define>();
+    define->Owner = stmt->Owner;
     define->Value = valuep;
     define->Size = value_sz;
     define->Dty = dty;
