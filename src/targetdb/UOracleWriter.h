@@ -14,4 +14,7 @@ protected:
     void ChooseExecutor() override;
     // Raises "BFILE is not supported now." before any row is written.
     void CheckDestination() override;
+    // LOB values are bound per execution (temporary LOBs, written and freed
+    // around each one), so a statement with LOB columns is prepared once too.
+    bool PreparesWithLobs() const override { return true; }
 };

@@ -129,9 +129,9 @@ TEST_F(OracleWriterTest, CommitsAfterRowsOneAndTwoThousandAndAtTheEnd)
     EXPECT_EQ(Log().filter(u"OCIStmtPrepare2"_s).size(), 1);
 }
 
-// Oracle LOB binds are made per execution, so such a statement is not
-// prepared once; the values still go in as long binds.
-TEST_F(OracleWriterTest, AStatementWithAClobIsPreparedPerRow)
+// LOB values are bound per execution, as temporary LOBs when long, so a
+// statement with a CLOB is prepared once like any other.
+TEST_F(OracleWriterTest, AStatementWithAClobIsPreparedOnce)
 {
     auto connection = Connect();
     auto table = OrdersTable(u"Append"_s);
@@ -142,11 +142,13 @@ TEST_F(OracleWriterTest, AStatementWithAClobIsPreparedPerRow)
     writer.SetTableStruct(table.get());
     ClearLog();
     writer.BeforeWork();
-    EXPECT_EQ(WriteRows(writer, {{u"1"_s, QString(5000, u'x')}, {u"2"_s, u"null"_s}}), QStringList());
+    EXPECT_EQ(WriteRows(writer, {{u"1"_s, QString(5000, u'x')}, {u"2"_s, u"null"_s}, {u"3"_s, QString(40000, u'y')}}),
+              QStringList());
     writer.AfterWork();
     const QStringList log = Log();
-    EXPECT_EQ(log.filter(u"OCIStmtPrepare2"_s).size(), 2);
-    EXPECT_EQ(log.filter(u"OCIStmtExecute"_s).size(), 2);
+    EXPECT_EQ(log.filter(u"OCIStmtPrepare2"_s).size(), 1);
+    EXPECT_EQ(log.filter(u"OCIStmtExecute"_s).size(), 3);
+    EXPECT_EQ(log.filter(u"OCILobFreeTemporary"_s).size(), 1);
     EXPECT_EQ(log.filter(u"OCITransCommit"_s).size(), 1);
 }
 
