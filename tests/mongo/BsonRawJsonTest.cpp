@@ -1,5 +1,6 @@
 #include "mongo/UBsonRawJson.h"
 
+#include <QJsonDocument>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -120,4 +121,27 @@ TEST(BsonRawJson, BrokenFramesAreKeptAsBase64AndTheKeysBeforeTheBreakAreNamed)
     EXPECT_TRUE(RawBsonToJson(Document(Element('\x02', "s", Int32(50) + "ab"))).startsWith("{\"$invalidBson\""));
     EXPECT_TRUE(RawBsonToJson(Document(Element('\x02', "s", Int32(3) + "abc"))).startsWith("{\"$invalidBson\""));
     EXPECT_EQ(RawBsonKeys(QByteArray()), QStringList());
+}
+
+// Whatever the bytes (every cut of a document of every type, every byte
+// of it spoilt), the result is a JSON object and the keys come without a
+// failure: a bad row must always be writable.
+TEST(BsonRawJson, AnyBytesGiveAJsonObject)
+{
+    const QByteArray document = Document(EveryType());
+    const auto check = [](const QByteArray &bytes) {
+        const QString json = RawBsonToJson(bytes);
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8(), &error);
+        EXPECT_TRUE(parsed.isObject()) << error.errorString().toStdString() << ": " << json.toStdString();
+        EXPECT_NO_THROW(RawBsonKeys(bytes));
+    };
+    for (qsizetype cut = 0; cut < document.size(); ++cut)
+        check(document.left(cut));
+    for (qsizetype at = 0; at < document.size(); ++at)
+        for (const char spoilt : {'\x00', '\x7F', '\xFF'}) {
+            QByteArray bytes = document;
+            bytes[at] = spoilt;
+            check(bytes);
+        }
 }
