@@ -41,7 +41,7 @@ public:
     static void Error(QWidget *parent, const QString &text, const QString &caption = QString());
     // OK and Cancel; true on OK.
     static bool Confirm(QWidget *parent, const QString &text, const QString &caption = QString());
-    // The typed text, or an empty optional-like answer with Accepted false.
+    // Accepted with the typed text, or not accepted when cancelled.
     static TDialogAnswer Input(QWidget *parent, const QString &caption, const QString &label,
                                const QString &value = QString());
     // filter: "Description (*.ext)|*.ext"; a name typed without extension

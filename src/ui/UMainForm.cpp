@@ -94,7 +94,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), FUi(std::make_uniqu
     FUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     FUi->pnlBg->setMinimumWidth(120);
-    FUi->splMain->setSizes({233, 952 - 233});
+    // Wide enough for both page captions ("Mongo (Source)", "PostgreSQL (Target)").
+    FUi->splMain->setSizes({280, 952 - 280});
     FUi->splMain->setStretchFactor(1, 1);
     FUi->tvSourceDB->setSelectionMode(QAbstractItemView::SingleSelection);
     FUi->tvTargetDB->setSelectionMode(QAbstractItemView::SingleSelection);

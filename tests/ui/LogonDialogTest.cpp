@@ -8,6 +8,7 @@
 #include "platform/USettingsStore.h"
 #include "platform/uni/UUniConnection.h"
 #include "targetdb/UDBObjectFactory.h"
+#include "ui/UMainForm.h"
 #include "ui/UMongoLogonForm.h"
 #include "ui/UOracleLogonForm.h"
 #include "ui/UPostgresLogonForm.h"
@@ -15,6 +16,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,4 +353,53 @@ TEST_F(OracleLogon, RefusedLogonThenAcceptedOneThroughTcpIp)
     Click(Control(page, "btnConnect"));
     EXPECT_EQ(TargetStatus(), QStringLiteral("Connected.")) << FMessages.join(u'\n').toStdString();
     EXPECT_TRUE(DBObjectFactory()->GetConnection().Connected());
+}
+
+TEST_F(LogonDialog, PostgresThroughAnSshTunnelAsksAboutTheHostKeyFirst)
+{
+    REQUIRE_PEER(HasPostgres(), "PostgreSQL");
+    REQUIRE_PEER(!qEnvironmentVariableIsEmpty("QM_SSH_PORT"), "the test sshd");
+    InstallWindowApplication();
+    ChoosePostgres();
+    FillPostgres(qEnvironmentVariable("QM_PG_PASSWORD"));
+    QWidget *page = FDialog->TargetPage();
+    auto *ssh = Control<QGroupBox>(page, "gbSSH");
+    QStyleOptionGroupBox option;
+    option.initFrom(ssh);
+    option.subControls = QStyle::SC_GroupBoxCheckBox;
+    option.text = ssh->title();
+    option.features = QStyleOptionFrame::None;
+    const QRect box = ssh->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, ssh);
+    QTest::mouseClick(ssh, Qt::LeftButton, {}, box.center());
+    ASSERT_TRUE(ssh->isChecked());
+    TypeInto(Control(page, "edtSSHHost"), qEnvironmentVariable("QM_SSH_HOST"));
+    TypeInto(Control(page, "edtSSHPort"), qEnvironmentVariable("QM_SSH_PORT"));
+    TypeInto(Control(page, "edtSSHUsername"), qEnvironmentVariable("QM_SSH_USER"));
+    TypeInto(Control(page, "edtSSHPassword"), qEnvironmentVariable("QM_SSH_PASSWORD"));
+
+    // An unknown key refused: no connection.
+    FConfirm = false;
+    Click(Control(page, "btnConnect"));
+    EXPECT_EQ(TargetStatus(), QStringLiteral("Cannot Connect."));
+    ASSERT_FALSE(FMessages.isEmpty());
+    EXPECT_TRUE(FMessages.filter(QStringLiteral("SSH Host Key: ")).size() == 1) << FMessages.join(u'\n').toStdString();
+    EXPECT_FALSE(DBObjectFactory()->GetConnection().Connected());
+
+    FConfirm = true;
+    Click(Control(page, "btnConnect"));
+    EXPECT_EQ(TargetStatus(), QStringLiteral("Connected.")) << FMessages.join(u'\n').toStdString();
+    EXPECT_TRUE(DBObjectFactory()->GetConnection().Connected());
+    EXPECT_EQ(FMessages.filter(QStringLiteral("SSH Host Key: ")).size(), 2);
+}
+
+TEST_F(LogonDialog, HelpOpensThePageOfTheCurrentLogonPage)
+{
+    Click(FDialog->findChild<QPushButton *>(QStringLiteral("btnHelp")));
+    Pages()->setCurrentIndex(1);
+    Click(FDialog->findChild<QPushButton *>(QStringLiteral("btnHelp")));
+    Click(Control(FDialog->OraclePage(), "btnHelp"));
+    ASSERT_EQ(FOpenedUrls.size(), 3);
+    EXPECT_TRUE(FOpenedUrls[0].endsWith(QStringLiteral("/help/logon/mongo_logon.html"))) << FOpenedUrls[0].toStdString();
+    EXPECT_TRUE(FOpenedUrls[1].endsWith(QStringLiteral("/help/logon/oracle_logon.html"))) << FOpenedUrls[1].toStdString();
+    EXPECT_TRUE(FOpenedUrls[2].endsWith(QStringLiteral("/help/logon/oracle_logon.html"))) << FOpenedUrls[2].toStdString();
 }
