@@ -131,8 +131,12 @@ void TDBLogonForm::Connect()
         BeforeConnect();
         try {
             SaveToOption(option);
+            // Named after the settings, not after the connection: through a
+            // tunnel the connection points at the tunnel's local end.
+            TUniConnection named;
+            option.ApplyToConnection(named);
+            const QString name = option.GetConnectionTitle(named);
             if (FLogon.ConnectWithOption()) {
-                const QString name = option.GetConnectionTitle(FLogon.Connection());
                 option.SaveToRegistry(name);
                 option.WriteLastServer(name, QString());
                 GetLogger().Debug(option.GetDescription());

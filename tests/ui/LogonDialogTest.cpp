@@ -7,6 +7,8 @@
 #include "platform/UPasswordCipher.h"
 #include "platform/USettingsStore.h"
 #include "platform/uni/UUniConnection.h"
+#include "targetdb/UDBLogon.h"
+#include "targetdb/UDBLogonOption.h"
 #include "targetdb/UDBObjectFactory.h"
 #include "ui/UMainForm.h"
 #include "ui/UMongoLogonForm.h"
@@ -390,6 +392,11 @@ TEST_F(LogonDialog, PostgresThroughAnSshTunnelAsksAboutTheHostKeyFirst)
     EXPECT_EQ(TargetStatus(), QStringLiteral("Connected.")) << FMessages.join(u'\n').toStdString();
     EXPECT_TRUE(DBObjectFactory()->GetConnection().Connected());
     EXPECT_EQ(FMessages.filter(QStringLiteral("SSH Host Key: ")).size(), 2);
+    // The recent logon is named after the database, not the tunnel's end.
+    EXPECT_EQ(DBObjectFactory()->GetLogon().GetLogonOption().GetSavedNames(),
+              QStringList({QStringLiteral("%1@%2:%3:%4")
+                               .arg(qEnvironmentVariable("QM_PG_USER"), qEnvironmentVariable("QM_PG_HOST"),
+                                    qEnvironmentVariable("QM_PG_PORT"), qEnvironmentVariable("QM_PG_DATABASE"))}));
 }
 
 TEST_F(LogonDialog, HelpOpensThePageOfTheCurrentLogonPage)
