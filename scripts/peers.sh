@@ -114,6 +114,32 @@ CONF
   echo "peers: sshd on port $port (password logins) and $keyonly_port (none)"
 }
 
+# The system's cron daemon, for the scheduled-task tests: it runs the jobs
+# of every user's crontab (the tests use the crontab of the user running
+# them and give it back as it was). Needs root; fails when a cron daemon is
+# already running, since a second one would run each job twice.
+start_cron_peer() {
+  local daemon=${QM_CRON_DAEMON:-/usr/sbin/cron}
+  [ -x "$daemon" ] && command -v crontab >/dev/null || { echo "peers: cron is not installed" >&2; return 1; }
+  [ "$(id -u)" -eq 0 ] || { echo "peers: the test cron daemon needs root" >&2; return 1; }
+  "$daemon" -f -L 1 >"$QM_PEER_DIR/cron.log" 2>&1 &
+  local pid=$! tries=50
+  QM_PEER_PIDS+=($pid)
+  # Started once its pid file names it; ended early when it could not.
+  while [ "$tries" -gt 0 ]; do
+    kill -0 "$pid" 2>/dev/null || break
+    [ "$(cat /run/crond.pid 2>/dev/null)" = "$pid" ] && break
+    sleep 0.1; tries=$((tries - 1))
+  done
+  if ! kill -0 "$pid" 2>/dev/null || [ "$(cat /run/crond.pid 2>/dev/null)" != "$pid" ]; then
+    echo "peers: cron did not start" >&2
+    cat "$QM_PEER_DIR/cron.log" >&2 || true
+    return 1
+  fi
+  export QM_CRON_PID=$pid
+  echo "peers: cron daemon (pid $pid)"
+}
+
 stop_peers() {
   local pid
   for pid in "${QM_PEER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done

@@ -26,5 +26,11 @@ expect_failure "start_mongo_peer without the server" start_mongo_peer 3.0 MONGO
 mkdir -p tools/mongoserver
 printf 'import sys\nsys.exit(3)\n' >tools/mongoserver/mongoserver.py
 QM_MONGO_START_SECONDS=2 expect_failure "start_mongo_peer with a dying server" start_mongo_peer 3.0 MONGO
+# A cron daemon that is not there.
+QM_CRON_DAEMON="$work/no-cron" expect_failure "start_cron_peer without the daemon" start_cron_peer
+# A cron daemon that ends at once.
+printf '#!/bin/sh\nexit 1\n' >"$work/dying-cron"
+chmod +x "$work/dying-cron"
+QM_CRON_DAEMON="$work/dying-cron" expect_failure "start_cron_peer with a dying daemon" start_cron_peer
 stop_peers
 exit $((failures > 0))
