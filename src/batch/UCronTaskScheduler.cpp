@@ -67,6 +67,13 @@ QString TCronTaskScheduler::ReadCrontab() const
 
 void TCronTaskScheduler::WriteCrontab(const QString &text) const
 {
+    // Nothing left: the user has no crontab again, as before the first task.
+    if (text.isEmpty()) {
+        const TRun removal = RunProgram(FCrontab, {QStringLiteral("-r")});
+        if (removal.ExitCode == 0 || removal.Err.contains("no crontab for"))
+            return;
+        throw EInOutError(QStringLiteral("Cannot write the crontab: %1").arg(QString::fromLocal8Bit(removal.Err).trimmed()));
+    }
     const TRun run = RunProgram(FCrontab, {QStringLiteral("-")}, text.toUtf8());
     if (run.ExitCode != 0)
         throw EInOutError(QStringLiteral("Cannot write the crontab: %1").arg(QString::fromLocal8Bit(run.Err).trimmed()));

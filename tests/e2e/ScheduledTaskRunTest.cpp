@@ -1,6 +1,7 @@
 #include "E2ESupport.h"
 #include "batch/UCronTaskScheduler.h"
 #include "batch/ULogonBatchFileCreator.h"
+#include "platform/UExceptions.h"
 #include "mongo/UMongoLogonOption.h"
 #include "targetdb/UPostgresDBLogonOption.h"
 
@@ -135,4 +136,35 @@ TEST(ScheduledTaskRun, ARunThatFindsThePreviousOneStillRunningLogsThatAndEnds)
     EXPECT_TRUE(TestSupport::ReadFile(scheduler.RunLogFile(task.Name))
                     .contains("The previous run is still running; this run ends."));
     EXPECT_EQ(scheduler.LastExitCode(task.Name), 0);
+}
+
+TEST(ScheduledTaskRun, RunNowStartsTheTaskAndTheStatusFollowsIt)
+{
+    TestSupport::TempDir dir;
+    TCronTaskScheduler scheduler(dir.Path("state"));
+    const CrontabRestorer restorer(scheduler);
+    TScheduledTask task;
+    task.Name = "by hand";
+    task.ApplicationName = "/bin/sh";
+    const QString marks = dir.Path("marks");
+    const QString go = dir.Path("go");
+    // Runs until the test lets it end, then fails with 3.
+    task.Parameters = {"-c", "echo ran > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.1; done; exit 3", marks, go};
+    task.Trigger.StartTime = QTime(3, 0);
+    scheduler.Save(task);
+    EXPECT_EQ(scheduler.Status(task.Name), "Has not run");
+    EXPECT_FALSE(scheduler.LastRunTime(task.Name).isValid());
+
+    scheduler.RunNow(task.Name);
+    ASSERT_TRUE(WaitFor(20, [&] { return QFile::exists(marks); }));
+    EXPECT_EQ(scheduler.Status(task.Name), "Running");
+    TestSupport::WriteFile(go, "");
+    ASSERT_TRUE(WaitFor(20, [&] { return scheduler.LastExitCode(task.Name).has_value(); }));
+    EXPECT_EQ(scheduler.LastExitCode(task.Name), 3);
+    EXPECT_EQ(scheduler.Status(task.Name), "Ready");
+    EXPECT_TRUE(scheduler.LastRunTime(task.Name).isValid());
+
+    scheduler.Delete(task.Name);
+    EXPECT_EQ(scheduler.ReadCrontab(), restorer.Original);
+    EXPECT_THROW(scheduler.RunNow(task.Name), EUsageError);
 }
