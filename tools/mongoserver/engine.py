@@ -185,9 +185,11 @@ def _check_db(db):
 
 
 class Engine:
-    def __init__(self, version, auth=False, mechanisms=None, advertised_wire_version=None):
+    def __init__(self, version, auth=False, mechanisms=None, advertised_wire_version=None,
+                 scram_iterations=None):
         self.version = version
         self.advertised_wire_version = advertised_wire_version
+        self.scram_iterations = scram_iterations
         self.auth = auth
         supported = version.mechanisms()
         self.mechanisms = [m for m in supported if mechanisms is None or m in mechanisms]
@@ -615,7 +617,7 @@ class Engine:
         options = cmd.get("options") if isinstance(cmd.get("options"), dict) else {}
         try:
             conv = scram.ScramConversation(mech, db, self.lookup_user, payload,
-                                           bool(options.get("skipEmptyExchange")))
+                                           bool(options.get("skipEmptyExchange")), self.scram_iterations)
         except scram.AuthFailed as e:
             log.info("conn%d %s authentication on %s failed: %s", session.conn_id, mech, db, e)
             raise CommandError("Authentication failed.", 18) from e

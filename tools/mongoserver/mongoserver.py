@@ -49,6 +49,12 @@ import wire  # noqa: E402
 
 log = logging.getLogger("mongoserver")
 
+HANDSHAKE_COMMANDS = {"hello", "isMaster", "ismaster", "buildinfo", "buildInfo"}
+HOSTILE_MODES = ("silent", "half-reply", "stall-large", "random-bytes")
+# What a stall-large reply announces: large, yet below maxMessageSizeBytes, so
+# that a client starts waiting for it.
+STALL_ANNOUNCED_BYTES = 40000000
+
 _request_ids = itertools.count(1)
 _request_lock = threading.Lock()
 _conn_ids = itertools.count(1)
@@ -69,6 +75,10 @@ class Connection:
         self.peer = peer
         self.session = eng.Session(next(_conn_ids), peer)
         self.verbose = server.verbose
+        # --hostile: the behaviour for the message being answered, and
+        # whether the connection has gone quiet for good.
+        self.hostile = None
+        self.muted = False
 
     def recv_exact(self, n):
         buf = bytearray(n)
@@ -82,7 +92,32 @@ class Connection:
         return bytes(buf)
 
     def send(self, data):
-        self.sock.sendall(data)
+        if self.muted:
+            return
+        mode = self.hostile
+        if mode is None:
+            self.sock.sendall(data)
+            return
+        cid = self.session.conn_id
+        if mode == "silent":
+            log.info("conn%d: hostile: leaving a reply unsent", cid)
+        elif mode == "half-reply":
+            log.info("conn%d: hostile: sending %d of %d reply bytes, then nothing", cid,
+                     max(len(data) // 2, 1), len(data))
+            self.sock.sendall(data[:max(len(data) // 2, 1)])
+            self.muted = True
+        elif mode == "stall-large":
+            log.info("conn%d: hostile: announcing a %d-byte reply, then nothing", cid,
+                     STALL_ANNOUNCED_BYTES)
+            self.sock.sendall(struct.pack("<i", STALL_ANNOUNCED_BYTES) + data[4:])
+            self.muted = True
+        elif mode == "random-bytes":
+            log.info("conn%d: hostile: sending random bytes instead of a reply", cid)
+            sent = 0
+            while sent < self.server.random_byte_limit:
+                self.sock.sendall(os.urandom(65536))
+                sent += 65536
+            raise eng.CloseConnection("hostile random-bytes: %d bytes sent" % sent)
 
     def serve(self):
         cid = self.session.conn_id
@@ -110,6 +145,7 @@ class Connection:
             if self.verbose:
                 log.debug("conn%d <- %s id=%d len=%d", cid, wire.OPCODE_NAMES.get(opcode, opcode),
                           request_id, length)
+            self.hostile = self.server.hostile_for(message_command(opcode, header, body))
             try:
                 if not self.dispatch(opcode, request_id, header, body):
                     return
@@ -280,6 +316,25 @@ class Connection:
         return self.send_reply(wire.build_msg(next_request_id(), request_id, out, checksum), fault)
 
 
+def message_command(opcode, header, body):
+    """The command a message runs, named as failCommand names them; None when unknown."""
+    try:
+        if opcode == wire.OP_QUERY:
+            q = wire.parse_op_query(body)
+            if not q.ns.endswith(".$cmd"):
+                return "find"
+            cmd = q.query
+            first = next(iter(cmd), "")
+            if first in ("$query", "query") and isinstance(cmd[first], dict):
+                cmd = cmd[first]
+            return next(iter(cmd), "")
+        if opcode == wire.OP_MSG:
+            return next(iter(wire.parse_op_msg(header, body)[1]), "")
+    except (wire.ProtocolError, wire.OpMsgError, ValueError):
+        return None
+    return {wire.OP_GET_MORE: "getMore", wire.OP_KILL_CURSORS: "killCursors"}.get(opcode)
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         server = self.server
@@ -321,11 +376,26 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
     request_queue_size = 64
 
-    def __init__(self, address, engine, tls_context=None, verbose=False):
+    def __init__(self, address, engine, tls_context=None, verbose=False, hostile=None,
+                 hostile_commands="*", random_byte_limit=1 << 30):
         self.engine = engine
         self.tls_context = tls_context
         self.verbose = verbose
+        self.hostile = hostile
+        self.hostile_commands = hostile_commands
+        self.random_byte_limit = random_byte_limit
         super().__init__(address, Handler)
+
+    def hostile_for(self, command):
+        """The --hostile behaviour for a message running command, or None."""
+        if self.hostile is None:
+            return None
+        which = self.hostile_commands
+        if which == "*":
+            return self.hostile
+        if which == "after-handshake":
+            return None if command in HANDSHAKE_COMMANDS else self.hostile
+        return self.hostile if command in which.split(",") else None
 
     def handle_error(self, request, client_address):
         log.exception("unhandled error for %s", client_address)
@@ -378,6 +448,18 @@ def parse_args(argv):
     p.add_argument("--advertise-wire-version", type=int, metavar="N",
                    help="claim maxWireVersion N in the handshake while behaving as --version "
                         "(a server that lies about itself)")
+    p.add_argument("--hostile", choices=HOSTILE_MODES,
+                   help="misbehave when answering: silent (never answer), half-reply (half the reply, "
+                        "then nothing), stall-large (announce a 40 MB reply, send part of it, then "
+                        "nothing), random-bytes (a stream of random bytes instead of the reply); the "
+                        "connection stays open")
+    p.add_argument("--hostile-commands", default="*", metavar="LIST",
+                   help="which messages --hostile answers: '*' every one (default), 'after-handshake' "
+                        "all but hello/isMaster/buildInfo, or command names separated by commas "
+                        "(legacy opcodes count as find, getMore, killCursors)")
+    p.add_argument("--scram-iterations", type=int, metavar="N",
+                   help="announce N iterations in SCRAM server-first messages whatever the user's "
+                        "credentials say (a client that goes along cannot log on)")
     p.add_argument("--log", help="log file (default: standard error)")
     p.add_argument("--verbose", action="store_true", help="log every message")
     args = p.parse_args(argv)
@@ -399,7 +481,8 @@ def main(argv=None):
         if unknown:
             sys.exit("mongoserver: MongoDB %s has no mechanism %s" % (version.text, ", ".join(sorted(unknown))))
     engine = eng.Engine(version, auth=args.auth, mechanisms=mechanisms,
-                        advertised_wire_version=args.advertise_wire_version)
+                        advertised_wire_version=args.advertise_wire_version,
+                        scram_iterations=args.scram_iterations)
     for user_arg in args.user:
         parts = user_arg.split(":", 2)
         if len(parts) != 3 or not parts[0] or not parts[1]:
@@ -420,7 +503,8 @@ def main(argv=None):
         tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         tls_context.load_cert_chain(args.tls_cert, args.tls_key)
 
-    server = Server((args.host, args.port), engine, tls_context, args.verbose)
+    server = Server((args.host, args.port), engine, tls_context, args.verbose, args.hostile,
+                    args.hostile_commands)
     port = server.server_address[1]
     log.info("MongoDB %s (maxWireVersion %d) listening on %s:%d%s%s", version.text, version.max_wire,
              args.host, port, " with TLS" if tls_context else "", ", auth required" if args.auth else "")

@@ -127,7 +127,7 @@ def _unescape_user(name):
 class ScramConversation:
     """One SCRAM exchange: saslStart, the proof step, and the optional empty step."""
 
-    def __init__(self, mech, db, lookup_user, payload, skip_empty_exchange):
+    def __init__(self, mech, db, lookup_user, payload, skip_empty_exchange, announced_iterations=None):
         self.mech = mech
         self.db = db
         self.skip_empty = skip_empty_exchange
@@ -155,7 +155,7 @@ class ScramConversation:
         self.cred = cred
         self.nonce = attrs["r"] + base64.b64encode(os.urandom(24)).decode("ascii")
         self.server_first = "r=%s,s=%s,i=%d" % (
-            self.nonce, base64.b64encode(cred.salt).decode("ascii"), cred.iterations)
+            self.nonce, base64.b64encode(cred.salt).decode("ascii"), announced_iterations or cred.iterations)
         self.step = 1
 
     def first_reply(self):

@@ -862,6 +862,64 @@ class ModernWireTests(unittest.TestCase):
         self.assertIsNone(raw.recv())
 
 
+class HostileTests(unittest.TestCase):
+    """--hostile and --scram-iterations: the peer a client must survive."""
+
+    def raw(self, server, timeout=10):
+        r = RawClient(server.port, timeout=timeout)
+        self.addCleanup(r.close)
+        return r
+
+    def test_modes_after_the_handshake(self):
+        def handshake_then_ping(mode):
+            s = servers(self, "3.0", "--hostile", mode, "--hostile-commands", "after-handshake")
+            raw = self.raw(s, timeout=1)
+            self.assertEqual(1, raw.command("admin", {"isMaster": 1})["ok"])
+            self.assertEqual(1, raw.command("admin", {"buildinfo": 1})["ok"])
+            raw.send(OP_QUERY, struct.pack("<i", 0) + b"admin.$cmd\x00" + struct.pack("<ii", 0, -1)
+                     + bson.encode({"ping": 1}))
+            return s, raw
+
+        _, raw = handshake_then_ping("silent")
+        self.assertRaises(socket.timeout, raw.recv_exact, 1)
+
+        _, raw = handshake_then_ping("half-reply")
+        length = struct.unpack("<i", raw.recv_exact(4))[0]
+        self.assertEqual(max(length // 2, 1) - 4, len(raw.recv_exact(max(length // 2, 1) - 4)))
+        self.assertRaises(socket.timeout, raw.recv_exact, 1)
+
+        _, raw = handshake_then_ping("stall-large")
+        self.assertEqual(40000000, struct.unpack("<i", raw.recv_exact(4))[0])
+        raw.recv_exact(40)
+        self.assertRaises(socket.timeout, raw.recv_exact, 40000000 - 44)
+
+        s, raw = handshake_then_ping("random-bytes")
+        self.assertEqual(1 << 20, len(raw.recv_exact(1 << 20)))
+        raw.close()
+        self.assertTrue(s.alive())
+
+    def test_modes_pick_their_commands(self):
+        s = servers(self, "3.0", "--hostile", "silent", "--hostile-commands", "find,getMore")
+        raw = self.raw(s, timeout=1)
+        self.assertEqual(1, raw.command("admin", {"ping": 1})["ok"])
+        raw.send(OP_QUERY, struct.pack("<i", 0) + b"db.c\x00" + struct.pack("<ii", 0, 0) + bson.encode({}))
+        self.assertRaises(socket.timeout, raw.recv_exact, 1)
+
+        s = servers(self, "3.0", "--hostile", "silent")
+        raw = self.raw(s, timeout=1)
+        raw.send(OP_QUERY, struct.pack("<i", 0) + b"admin.$cmd\x00" + struct.pack("<ii", 0, -1)
+                 + bson.encode({"isMaster": 1}))
+        self.assertRaises(socket.timeout, raw.recv_exact, 1)
+
+    def test_announced_scram_iterations(self):
+        s = servers(self, "3.0", "--auth", "--user", "db:u:pw", "--scram-iterations", "2147483647")
+        raw = self.raw(s)
+        nonce = base64.b64encode(os.urandom(24)).decode()
+        r1 = raw.command("db", {"saslStart": 1, "mechanism": "SCRAM-SHA-1",
+                                "payload": Binary(("n,,n=u,r=" + nonce).encode())})
+        self.assertIn(",i=2147483647", bytes(r1["payload"]).decode())
+
+
 class PerformanceTests(unittest.TestCase):
     def test_hundred_thousand_documents(self):
         s = servers(self, "6.0")
