@@ -1,9 +1,8 @@
 #include "session/UNItemSourceSetOptions.h"
 
+#include "platform/UIniFile.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetChoiceOptions.h"
-
-#include <QFile>
 
 TNItemSourceSetOptions::TNItemSourceSetOptions(const QString &itemType, const QString &setType,
                                                std::unique_ptr<TSourceOptions> sourceOptions,
@@ -29,8 +28,7 @@ void TNItemSourceSetOptions::Load(const QString &fileName, const QString &sectio
     // default columns.
     bool loadColumns = true;
     if (IsNToN()) {
-        QFile file(fileName);
-        loadColumns = file.open(QIODevice::ReadOnly) && file.readAll().contains("MapColumns=");
+        loadColumns = ReadSettingsFileBytes(fileName).contains("MapColumns=");
     }
     if (loadColumns)
         SourceOptions().Load(fileName, section);

@@ -1,6 +1,6 @@
 #include "session/USessionFileSetting.h"
 
-#include <QFile>
+#include "platform/UIniFile.h"
 
 const std::vector<TSessionKind> &SessionKinds()
 {
@@ -20,15 +20,12 @@ const std::vector<TSessionKind> &SessionKinds()
 
 QString DetectSessionSection(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll()).toLower();
+    const QString text = QString::fromUtf8(ReadSettingsFileBytes(fileName));
     static const std::pair<const char *, const char *> order[] = {
         {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"}, {"[export]", "Export"},
         {"[convert]", "Convert"}};
     for (const auto &[header, section] : order)
-        if (text.contains(QLatin1String(header)))
+        if (text.contains(QLatin1String(header), Qt::CaseInsensitive))
             return QString::fromLatin1(section);
     return {};
 }

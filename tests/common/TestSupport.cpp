@@ -5,6 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_OWN_ALLOCATOR 1
+#endif
+#endif
 
 namespace TestSupport {
 
@@ -36,6 +45,16 @@ QString FakeOciLibrary()
         return fromEnvironment;
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libfakeoci.so");
     return QFileInfo::exists(beside) ? beside : QString();
+}
+
+std::optional<size_t> HeapInUse()
+{
+#if defined(QM_OWN_ALLOCATOR) || !defined(__GLIBC__)
+    return std::nullopt;
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd; // small blocks in use and large mapped ones
+#endif
 }
 
 } // namespace TestSupport

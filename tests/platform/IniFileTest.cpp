@@ -30,11 +30,10 @@ TEST_F(IniFileTest, ReadsNamesWithoutRegardToCaseAndTrimsAndUnquotesValues)
     EXPECT_TRUE(ini.SectionExists("OTHER"));
 }
 
-TEST_F(IniFileTest, IntegerAndBooleanReadsFallBackOnBadText)
+TEST_F(IniFileTest, IntegerAndBooleanReadsTakeTheirFormsAndDefaults)
 {
-    WriteFile(path, "[S]\nA=abc\nB=$1F\nC=0x10\nD=1\nE=0\nF=True\nG=\n");
+    WriteFile(path, "[S]\nB=$1F\nC=0x10\nD=1\nE=0\nF=True\nG=\nH= -7 \n");
     const TIniFile ini(path);
-    EXPECT_EQ(ini.ReadInteger("S", "A", 7), 7);
     EXPECT_EQ(ini.ReadInteger("S", "B", 0), 31);
     EXPECT_EQ(ini.ReadInteger("S", "C", 0), 16);
     EXPECT_TRUE(ini.ReadBool("S", "D", false));
@@ -42,6 +41,75 @@ TEST_F(IniFileTest, IntegerAndBooleanReadsFallBackOnBadText)
     EXPECT_TRUE(ini.ReadBool("S", "F", false));
     EXPECT_TRUE(ini.ReadBool("S", "G", true));
     EXPECT_EQ(ini.ReadInteger("S", "G", 5), 5);
+    EXPECT_EQ(ini.ReadInteger("S", "H", 5), -7);
+    EXPECT_EQ(ini.ReadInteger("S", "Missing", 5), 5);
+}
+
+// A number that is no number used to become the default silently (a Port
+// of "abc" connected to 27017); now it is an error that says which key.
+TEST_F(IniFileTest, IntegerAndBooleanReadsRefuseTextThatIsNoNumber)
+{
+    WriteFile(path, "[S]\nA=abc\nBig=99999999999\nHex=$XYZ\nYes=yes\n");
+    const TIniFile ini(path);
+    const struct
+    {
+        const char *Key;
+        bool Boolean;
+        QString Text;
+    } cases[] = {{"A", false, "abc"}, {"Big", false, "99999999999"}, {"Hex", false, "$XYZ"}, {"Yes", true, "yes"},
+                 {"a", true, "abc"}};
+    for (const auto &c : cases) {
+        try {
+            c.Boolean ? ini.ReadBool("s", c.Key, false) : ini.ReadInteger("s", c.Key, 7);
+            ADD_FAILURE() << "no error for " << c.Key;
+        } catch (const EIniFileError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Value of \"%1\" in section \"s\" of \"%2\" is not a whole number: "
+                                                  "\"%3\"")
+                                       .arg(c.Key, path, c.Text));
+        }
+    }
+}
+
+// A session file is read whole into memory: one far larger than any
+// session is refused before it is read, with its size.
+TEST_F(IniFileTest, FilesAboveTheSizeLimitAreRefused)
+{
+    QByteArray text = "[Convert]\r\n";
+    text += QByteArray(TIniFile::kMaxFileSize - text.size(), ';');
+    WriteFile(path, text);
+    EXPECT_NO_THROW(TIniFile{path});
+    text += ';';
+    WriteFile(path, text);
+    const QString expected = QStringLiteral("File \"%1\" has %2 bytes; a settings or session file may have at most "
+                                            "16777216")
+                                 .arg(path)
+                                 .arg(TIniFile::kMaxFileSize + 1);
+    for (auto read : {+[](const QString &p) { TIniFile{p}; }, +[](const QString &p) { ReadSettingsFileBytes(p); }}) {
+        try {
+            read(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EIniFileError &e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+    }
+}
+
+// A file of short lines once took twenty times its size (2 GB for a 100 MB
+// file); the text and a small index of its lines is what it takes now.
+TEST_F(IniFileTest, AFileOfShortLinesTakesLittleMoreThanItsText)
+{
+    if (!TestSupport::HeapInUse())
+        GTEST_SKIP() << "the heap in use cannot be measured in this build";
+    QByteArray text = "[Convert]\r\n";
+    while (text.size() < 4 * 1024 * 1024)
+        text += "k=v\r\n";
+    WriteFile(path, text);
+    const size_t before = *TestSupport::HeapInUse();
+    const TIniFile ini(path);
+    const size_t held = *TestSupport::HeapInUse() - before;
+    EXPECT_EQ(ini.ReadString("convert", "k", ""), "v");
+    // UTF-16 text (twice the bytes) and 16 bytes per line of 5 bytes.
+    EXPECT_LT(held, size_t(text.size()) * 6) << held << " bytes held for a file of " << text.size();
 }
 
 TEST_F(IniFileTest, WritingOneKeyKeepsEverythingElse)

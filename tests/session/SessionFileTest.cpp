@@ -89,6 +89,10 @@ TEST(SessionFile, SectionDetectionFollowsTheFixedOrderNotThePosition)
         EXPECT_EQ(DetectSessionSection(path), c.section) << c.text.constData();
     }
     EXPECT_EQ(DetectSessionSection(dir.Path("missing.uld")), "");
+    // Far larger than any session: refused before it is read whole.
+    WriteFile(dir.Path("big.uld"), "[Convert]\r\n" + QByteArray(TIniFile::kMaxFileSize, ';'));
+    EXPECT_THROW(DetectSessionSection(dir.Path("big.uld")), EIniFileError);
+    EXPECT_THROW(TConvertTypeOptions::LoadFromSessionFile(dir.Path("big.uld")), EIniFileError);
 }
 
 TEST(SessionFile, ConvertTypeLoadsFromTheFileOnlyWhenComplete)
