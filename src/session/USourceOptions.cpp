@@ -63,8 +63,15 @@ void TSourceOptions::Load(const QString &fileName, const QString &section)
     MapColumns = ini.ReadBool(section, QStringLiteral("MapColumns"), false);
     SelectedColumns.clear();
     const QString columns = ini.ReadString(section, QStringLiteral("Columns"), QString());
-    for (const QString &position : columns.split(u'|', Qt::SkipEmptyParts))
-        SelectedColumns << position.trimmed().toInt() - 1;
+    for (const QString &position : columns.split(u'|', Qt::SkipEmptyParts)) {
+        // One-based; 0 stands for a column that was not found when saved.
+        bool ok = false;
+        const int number = position.trimmed().toInt(&ok);
+        if (!ok || number < 0)
+            ini.RaiseBadValue(section, QStringLiteral("Columns"), columns,
+                              QStringLiteral("a list of column numbers separated by \"|\""));
+        SelectedColumns << number - 1;
+    }
     const QString names = ini.ReadString(section, QStringLiteral("SelectedColumnNames"), QString());
     SelectedColumnNamesList = names.isEmpty() ? QStringList() : StringListUtil::SplitAndUnquoteFields(names, u'|', u"|");
 }

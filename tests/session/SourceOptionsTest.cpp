@@ -38,6 +38,31 @@ TEST_F(SourceOptions, ColumnsAreSavedOneBasedAndReadBackZeroBased)
     EXPECT_FALSE(loaded.IsSame(options));
 }
 
+// Column numbers come from a file someone may have edited: one that is no
+// column number (text, a negative number, -2147483648 whose 0-based form
+// overflowed) is an error naming the key, not a column picked at random.
+TEST_F(SourceOptions, ColumnsThatAreNoColumnNumbersAreRefused)
+{
+    const QString file = dir.Path("s.uld");
+    for (const char *columns : {"-2147483648", "1|x|3", "2|-1", "99999999999"}) {
+        TestSupport::WriteFile(file, QByteArray("[Convert]\r\nColumns=") + columns + "\r\n");
+        TMemorySourceOptions loaded;
+        try {
+            loaded.Load(file, "Convert");
+            ADD_FAILURE() << "accepted " << columns;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Value of \"Columns\" in section \"Convert\" of \"%1\" is not a list "
+                                                  "of column numbers separated by \"|\": \"%2\"")
+                                       .arg(file, columns));
+        }
+    }
+    // 0 stands for a column that was not found when the session was saved.
+    TestSupport::WriteFile(file, "[Convert]\r\nColumns=0| 2 |2147483647\r\n");
+    TMemorySourceOptions loaded;
+    loaded.Load(file, "Convert");
+    EXPECT_EQ(loaded.SelectedColumns, QList<int>({-1, 1, 2147483646}));
+}
+
 TEST_F(SourceOptions, SamplingKeepsColumnNamesAndTenRows)
 {
     options.AfterLoad();
