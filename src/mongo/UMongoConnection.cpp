@@ -34,9 +34,18 @@ void TMongoConnection::Connect()
     // then SCRAM-SHA-1 as old servers need.
     const TMongoCredentials credentials{WithAuthentication() ? Username : QString(), Password, AuthDatabase};
     try {
-        OpenMongoWire(*wire, Host, uint16_t(Port), Tls, credentials);
+        OpenMongoWire(*wire, Host, uint16_t(Port), Tls, credentials, Timeouts);
     } catch (const EMongoAuthenticationFailed &e) {
         throw Exception(e.Message());
+    }
+    // A server that gets through the handshake and the logon may still fail
+    // the first real command; a connection that cannot ping serves no run,
+    // and the reason is only known here.
+    try {
+        wire->CheckPing();
+    } catch (const std::exception &e) {
+        throw EMongoException(QStringLiteral("MongoWire: ping to \"%1:%2\" failed: ").arg(Host).arg(Port) +
+                              ExceptionMessage(e));
     }
     FWire = std::move(wire);
 }

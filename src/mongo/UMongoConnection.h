@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mongo/UMongoTls.h"
+#include "mongo/simpleSock.h"
 
 #include <QString>
 #include <memory>
@@ -27,9 +28,13 @@ public:
     // The database holding the user; empty: Database.
     QString AuthDatabase;
     TMongoTlsSettings Tls;
+    // Bounds on every wait for the server, from connecting to the last reply.
+    TSocketTimeouts Timeouts;
 
-    // Opens the wire on Host:Port for Database and logs on when Username and
-    // Password are both set. Errors are those of the wire and the logon.
+    // Opens the wire on Host:Port for Database, logs on when Username and
+    // Password are both set, and pings. Errors are those of the wire and the
+    // logon, and a ping that fails ("MongoWire: ping to \"host:port\"
+    // failed: " and why); no wire is kept after an error.
     void Connect();
     // Logs out (when logged on) and drops the wire.
     void Disconnect();

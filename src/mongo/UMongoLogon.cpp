@@ -46,7 +46,8 @@ bool TMongoLogon::ConnectWithOption(const QString &failurePrefix)
     } catch (const std::exception &e) {
         RaiseWrapped(e, failurePrefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e));
     }
-    return FConnection->IsConnected();
+    // Connect has pinged: a second round trip could only fail without saying why.
+    return true;
 }
 
 bool TMongoLogon::ConnectFromIni(const QString &fileName, const QString &section)

@@ -38,10 +38,11 @@ public:
     static void SetLogonFormMaker(TLogonFormMaker maker);
 
     // Logs on with a session-file section ("SourceDB"); raises "Can not via
-    // ini login database <db>. <reason>". Returns IsConnected.
+    // ini login database <db>. <reason>", a failed ping included. Returns
+    // true: the connection has answered ping.
     bool ConnectFromIni(const QString &fileName, const QString &section);
     // Logs on with the command-line arguments; raises "Can not via cmd login
-    // database <db>. <reason>". Returns IsConnected.
+    // database <db>. <reason>" as above. Returns true.
     bool ConnectFromParams(const QStringList &params);
     void Disconnect();
     bool IsConnected();

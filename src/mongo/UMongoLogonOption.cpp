@@ -7,6 +7,8 @@
 #include "platform/USettingsStore.h"
 #include "platform/UStringListUtil.h"
 
+#include <limits>
+
 namespace {
 
 const QString kDefaultHost = QStringLiteral("localhost");
@@ -21,6 +23,28 @@ QString Param(const QStringList &params, const QString &name)
     if (value.isEmpty())
         value = StringListUtil::ValueOf(params, QStringLiteral("mongo_") + name).trimmed();
     return value;
+}
+
+// A time-out of a session-file section: missing means the default.
+int ReadTimeout(const TIniFile &ini, const QString &section, const QString &key, int def)
+{
+    const int value = ini.ReadInteger(section, key, def);
+    if (value < 0)
+        ini.RaiseBadValue(section, key, QString::number(value), QStringLiteral("a time-out in milliseconds"));
+    return value;
+}
+
+// A number of the command line; empty gives def.
+int ParamNumber(const QStringList &params, const QString &name, int def, int minimum)
+{
+    const QString text = Param(params, name);
+    if (text.isEmpty())
+        return def;
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < minimum)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return number;
 }
 
 } // namespace
@@ -66,6 +90,9 @@ void TMongoLogonOption::LoadFromIni(const QString &fileName, const QString &sect
     Tls = ini.ReadBool(section, QStringLiteral("TLS"), false);
     TlsCAFile = ini.ReadString(section, QStringLiteral("TLSCAFile"), QString());
     TlsAllowInvalidCertificates = ini.ReadBool(section, QStringLiteral("TLSAllowInvalidCertificates"), false);
+    const TSocketTimeouts defaults;
+    Timeouts.ConnectMs = ReadTimeout(ini, section, QStringLiteral("ConnectTimeoutMS"), defaults.ConnectMs);
+    Timeouts.ReadMs = ReadTimeout(ini, section, QStringLiteral("SocketTimeoutMS"), defaults.ReadMs);
 }
 
 void TMongoLogonOption::SaveToIni(const QString &fileName, const QString &section) const
@@ -81,6 +108,8 @@ void TMongoLogonOption::SaveToIni(const QString &fileName, const QString &sectio
     ini.WriteBool(section, QStringLiteral("TLS"), Tls);
     ini.WriteString(section, QStringLiteral("TLSCAFile"), TlsCAFile);
     ini.WriteBool(section, QStringLiteral("TLSAllowInvalidCertificates"), TlsAllowInvalidCertificates);
+    ini.WriteInteger(section, QStringLiteral("ConnectTimeoutMS"), Timeouts.ConnectMs);
+    ini.WriteInteger(section, QStringLiteral("SocketTimeoutMS"), Timeouts.ReadMs);
 }
 
 void TMongoLogonOption::LoadFromParams(const QStringList &params)
@@ -97,19 +126,13 @@ void TMongoLogonOption::LoadFromParams(const QStringList &params)
     Tls = flag(QStringLiteral("tls"));
     TlsCAFile = Param(params, QStringLiteral("tlscafile"));
     TlsAllowInvalidCertificates = flag(QStringLiteral("tlsallowinvalidcertificates"));
-    // Converted last, so that the logon's message on a bad port names the
+    // Converted last, so that the logon's message on a bad number names the
     // database of these arguments. A command line without a port means the
-    // usual one; only a port that is given and is no number is an error.
-    const QString port = Param(params, QStringLiteral("Port"));
-    if (port.isEmpty()) {
-        Port = kDefaultPort;
-        return;
-    }
-    bool ok = false;
-    const int number = port.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(port));
-    Port = number;
+    // usual one; only a number that is given and is no number is an error.
+    const TSocketTimeouts defaults;
+    Timeouts.ConnectMs = ParamNumber(params, QStringLiteral("ConnectTimeoutMS"), defaults.ConnectMs, 0);
+    Timeouts.ReadMs = ParamNumber(params, QStringLiteral("SocketTimeoutMS"), defaults.ReadMs, 0);
+    Port = ParamNumber(params, QStringLiteral("Port"), kDefaultPort, std::numeric_limits<int>::min());
 }
 
 QString TMongoLogonOption::GetCmdLineParams() const
@@ -130,6 +153,7 @@ void TMongoLogonOption::ApplyToConnection(TMongoConnection &connection) const
     connection.Tls.Enabled = Tls;
     connection.Tls.CAFile = TlsCAFile;
     connection.Tls.AllowInvalidCertificates = TlsAllowInvalidCertificates;
+    connection.Timeouts = Timeouts;
 }
 
 QString TMongoLogonOption::GetConnectionTitle(const TMongoConnection &connection) const

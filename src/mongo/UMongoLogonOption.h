@@ -1,6 +1,7 @@
 #pragma once
 
 #include "targetdb/ULogonOption.h"
+#include "mongo/simpleSock.h"
 
 class TMongoConnection;
 
@@ -22,19 +23,24 @@ public:
     bool Tls = false;
     QString TlsCAFile;
     bool TlsAllowInvalidCertificates = false;
+    // "ConnectTimeoutMS" and "SocketTimeoutMS" (0: no time-out), in the
+    // session file's section and on the command line.
+    TSocketTimeouts Timeouts;
 
     QString GetRegistryKey() const override { return QStringLiteral("Software\\Brindlex\\MongoList"); }
     // False with "Please enter Host (hostname or ip)." when Host is empty.
     bool Validate() override;
     void LoadFromRegistry(const QString &entryName) override;
     void SaveToRegistry(const QString &entryName) const override;
-    // Missing keys give Host "localhost", Port 27017, Database "test", no user.
+    // Missing keys give Host "localhost", Port 27017, Database "test", no user
+    // and the default time-outs; a Port or time-out that is no number (or a
+    // time-out below 0) raises EIniFileError naming the key.
     void LoadFromIni(const QString &fileName, const QString &section) override;
     void SaveToIni(const QString &fileName, const QString &section) const override;
     QString GetLogonKind() const override { return QStringLiteral("Mongo"); }
     // Reads Host, Port, Database, Username and Password (names without
-    // regard to case, values trimmed). A Port that is not a number raises
-    // EConvertError.
+    // regard to case, values trimmed), and the time-outs. A Port or time-out
+    // that is not a number raises EConvertError.
     void LoadFromParams(const QStringList &params) override;
     // The " mongo_username=... mongo_port=..." text the batch-file dialog
     // shows. It holds the plain password: display it, never log it.

@@ -4,10 +4,10 @@
 #include "mongo/simpleSock.h"
 
 TMongoHandshake OpenMongoWire(TMongoWire &wire, const QString &host, uint16_t port, const TMongoTlsSettings &tls,
-                              const TMongoCredentials &credentials)
+                              const TMongoCredentials &credentials, const TSocketTimeouts &timeouts)
 {
     wire.Close();
-    auto socket = std::make_unique<TTcpSocket>();
+    auto socket = std::make_unique<TTcpSocket>(timeouts);
     socket->Connect(host.toLocal8Bit(), port);
     if (!socket->Connected())
         throw EMongoConnectFailed(QStringLiteral("MongoWire: failed to connect to \"%1:%2\"").arg(host).arg(port));

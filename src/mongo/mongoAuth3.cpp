@@ -8,7 +8,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#include <limits>
 
 namespace {
 
@@ -71,7 +70,7 @@ TScramClient::TScramClient(TScramHash hash, const QString &user, QByteArray secr
 {
 }
 
-bool TScramClient::ReceiveServerFirst(const QByteArray &serverFirst)
+bool TScramClient::ReceiveServerFirst(const QByteArray &serverFirst, QString *refusal)
 {
     QByteArray nonce, salt;
     int64_t iterations = 0;
@@ -89,8 +88,14 @@ bool TScramClient::ReceiveServerFirst(const QByteArray &serverFirst)
             iterations = 0;
             for (char c : value) {
                 iterations = iterations * 10 + (c & 0x0F);
-                if (iterations > std::numeric_limits<int>::max())
-                    return false; // no honest server asks for this; PBKDF2 takes an int
+                if (iterations > MaxScramIterations) {
+                    if (refusal)
+                        *refusal = QStringLiteral("the server asks for %1 SCRAM iterations, more than the %2 this "
+                                                  "program allows")
+                                       .arg(QString::fromLatin1(value).left(20))
+                                       .arg(MaxScramIterations);
+                    return false;
+                }
             }
             break;
         default: break;
@@ -149,8 +154,11 @@ void RunScramConversation(TMongoWire &wire, const QString &database, const QStri
 {
     const QString conversationId = QStringLiteral("conversationId");
     const QString payload = QStringLiteral("payload");
-    auto failed = [&] {
-        return EMongoAuthenticationFailed(QStringLiteral("MongoWire: failed to authenticate as \"%1\"").arg(user));
+    auto failed = [&](const QString &reason = QString()) {
+        QString message = QStringLiteral("MongoWire: failed to authenticate as \"%1\"").arg(user);
+        if (!reason.isEmpty())
+            message += QStringLiteral(": ") + reason;
+        return EMongoAuthenticationFailed(message);
     };
 
     IBSONDocumentPtr start =
@@ -166,8 +174,9 @@ void RunScramConversation(TMongoWire &wire, const QString &database, const QStri
         const TVariant v = doc->Get_Item(payload);
         return v.Kind() == (VarKind::Array | VarKind::Byte) ? v.AsArray().Bytes() : QByteArray();
     };
-    if (!scram.ReceiveServerFirst(payloadOf(reply)))
-        throw failed();
+    QString refusal;
+    if (!scram.ReceiveServerFirst(payloadOf(reply), &refusal))
+        throw failed(refusal);
 
     reply = wire.CommandReply(database, BuildBSONDocument({"saslContinue", 1, payload,
                                                            MakeByteArray(scram.ClientFinal()), conversationId,

@@ -58,10 +58,12 @@ TMongoWire::TMongoWire(const QString &databaseName)
 
 TMongoWire::~TMongoWire() = default;
 
-void TMongoWire::Open(const QString &host, uint16_t port)
+void TMongoWire::Open(const QString &host, uint16_t port) { Open(host, port, TSocketTimeouts()); }
+
+void TMongoWire::Open(const QString &host, uint16_t port, const TSocketTimeouts &timeouts)
 {
     FSocket->Disconnect();
-    auto socket = std::make_unique<TTcpSocket>();
+    auto socket = std::make_unique<TTcpSocket>(timeouts);
     socket->Connect(host.toLocal8Bit(), port);
     if (!socket->Connected())
         throw EMongoConnectFailed(QStringLiteral("MongoWire: failed to connect to \"%1:%2\"").arg(host).arg(port));
@@ -424,26 +426,18 @@ int32_t TMongoWire::Count(const QString &collection)
 
 bool TMongoWire::Ping()
 {
-    if (FUseOpMsg) {
-        // OP_MSG names the database in the message; nothing to switch.
-        try {
-            return CommandReply(QStringLiteral("admin"), BuildBSONDocument({"ping", 1}))
-                ->Get_Item(QStringLiteral("ok"))
-                .NumberEquals(1);
-        } catch (...) {
-            return false;
-        }
-    }
-    const QString saved = FDatabaseName;
-    FDatabaseName = QStringLiteral("admin");
-    bool ok = false;
     try {
-        ok = Get(CommandCollection, BuildBSONDocument({"ping", 1}))->Get_Item(QStringLiteral("ok")).NumberEquals(1);
+        CheckPing();
+        return true;
     } catch (...) {
-        ok = false;
+        return false;
     }
-    FDatabaseName = saved;
-    return ok;
+}
+
+void TMongoWire::CheckPing()
+{
+    // The database goes in the message, so the wire's own stays as it is.
+    RunCommand(QStringLiteral("admin"), BuildBSONDocument({"ping", 1}));
 }
 
 // ---- TMongoWireQuery ----

@@ -11,6 +11,7 @@
 #include <vector>
 
 class IByteChannel;
+struct TSocketTimeouts;
 
 // Errors of the MongoDB client. Socket failures come as ETcpSocketError.
 class EMongoException : public Exception
@@ -96,8 +97,10 @@ public:
     TMongoWire(const TMongoWire &) = delete;
     TMongoWire &operator=(const TMongoWire &) = delete;
 
-    // Connects over TCP (any earlier connection is dropped).
+    // Connects over TCP (any earlier connection is dropped), with the
+    // default time-outs unless others are given.
     void Open(const QString &host, uint16_t port);
+    void Open(const QString &host, uint16_t port, const TSocketTimeouts &timeouts);
     // Runs the protocol over a stream connected by the caller instead.
     void Attach(std::unique_ptr<IByteChannel> channel);
     bool Connected() const;
@@ -127,6 +130,9 @@ public:
     int32_t Count(const QString &collection);
     // True when the server answers ping; never throws.
     bool Ping();
+    // Pings; raises with the reason (the server's error, a lost connection)
+    // when the server does not answer {ok: 1}.
+    void CheckPing();
 
 private:
     friend class TMongoWireQuery;

@@ -2,17 +2,22 @@
 
 #include <QByteArray>
 #include <arpa/inet.h>
+#include <QDeadlineTimer>
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 QString SystemErrorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// "30 s", "0.25 s": time-outs are set in milliseconds but read in seconds.
+QString Seconds(int milliseconds) { return QString::number(milliseconds / 1000.0) + QStringLiteral(" s"); }
 
 // A peer that has gone must surface as an error, not kill the process.
 #ifdef MSG_NOSIGNAL
@@ -40,6 +45,7 @@ void TTcpSocket::Connect(const QByteArray &host, uint16_t port)
 {
     Disconnect();
     CloseHandle();
+    FPeer = QString::fromLocal8Bit(host) + u':' + QString::number(port);
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -59,19 +65,55 @@ void TTcpSocket::Connect(const QByteArray &host, uint16_t port)
         ::freeaddrinfo(found);
     }
 
-    FHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking throughout: every wait goes through poll with its time-out.
+    FHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (FHandle < 0)
         RaiseLastError();
-    int rc;
-    do
-        rc = ::connect(FHandle, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int code = errno;
+    int code = 0;
+    if (::connect(FHandle, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        code = errno;
+        if (code == EINPROGRESS || code == EINTR) {
+            if (!WaitFor(POLLOUT, FTimeouts.ConnectMs)) {
+                CloseHandle();
+                throw ETcpTimeout(QStringLiteral("MongoWire: the server \"%1\" did not take the connection within %2 "
+                                                 "(ConnectTimeoutMS)")
+                                      .arg(FPeer, Seconds(FTimeouts.ConnectMs)));
+            }
+            socklen_t size = sizeof code;
+            if (::getsockopt(FHandle, SOL_SOCKET, SO_ERROR, &code, &size) != 0)
+                code = errno;
+        }
+    }
+    if (code != 0) {
         CloseHandle();
         throw ETcpSocketError(SystemErrorText(code));
     }
     FConnected = true;
+}
+
+bool TTcpSocket::WaitFor(short events, int timeoutMs)
+{
+    QDeadlineTimer deadline = timeoutMs > 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    for (;;) {
+        pollfd fd{FHandle, events, 0};
+        const qint64 left = deadline.remainingTime();
+        const int rc = ::poll(&fd, 1, left < 0 ? -1 : int(left));
+        if (rc > 0)
+            return true; // ready, or an error the next call reports
+        if (rc == 0)
+            return false;
+        if (errno != EINTR)
+            RaiseLastError();
+    }
+}
+
+void TTcpSocket::RaiseTimeout(const char *what, int milliseconds, const char *setting)
+{
+    // The stream is out of step with the messages now: nothing more may be
+    // read from it.
+    Disconnect();
+    throw ETcpTimeout(QStringLiteral("MongoWire: the server \"%1\" %2 for %3 (%4)")
+                          .arg(FPeer, QString::fromLatin1(what), Seconds(milliseconds), QString::fromLatin1(setting)));
 }
 
 void TTcpSocket::SetNoDelay()
@@ -83,24 +125,32 @@ void TTcpSocket::SetNoDelay()
 
 int64_t TTcpSocket::ReceiveBuf(void *buffer, int64_t size)
 {
-    ssize_t n;
-    do
-        n = ::recv(FHandle, buffer, size_t(size), 0);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        RaiseLastError();
-    return n;
+    for (;;) {
+        const ssize_t n = ::recv(FHandle, buffer, size_t(size), 0);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            RaiseLastError();
+        if (!WaitFor(POLLIN, FTimeouts.ReadMs))
+            RaiseTimeout("sent nothing", FTimeouts.ReadMs, "SocketTimeoutMS");
+    }
 }
 
 int64_t TTcpSocket::SendBuf(const void *buffer, int64_t size)
 {
-    ssize_t n;
-    do
-        n = ::send(FHandle, buffer, size_t(size), SendFlags);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
-        RaiseLastError();
-    return n;
+    for (;;) {
+        const ssize_t n = ::send(FHandle, buffer, size_t(size), SendFlags);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            RaiseLastError();
+        if (!WaitFor(POLLOUT, FTimeouts.ReadMs))
+            RaiseTimeout("took nothing of the request", FTimeouts.ReadMs, "SocketTimeoutMS");
+    }
 }
 
 void TTcpSocket::Disconnect() noexcept

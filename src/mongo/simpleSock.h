@@ -13,6 +13,25 @@ public:
     explicit ETcpSocketError(QString message) : EConnectionLost(std::move(message)) {}
 };
 
+// The socket waited longer than its time-out allows; the message names the
+// server and the setting that bounds the wait.
+class ETcpTimeout : public ETcpSocketError
+{
+public:
+    using ETcpSocketError::ETcpSocketError;
+};
+
+// How long the MongoDB connection waits on the server before it gives up,
+// in milliseconds; 0 waits for ever. The read time-out bounds each wait for
+// bytes of a reply (a reply may take longer as a whole as long as bytes keep
+// coming); sends are bounded by it too. The names are MongoDB's own
+// connection settings.
+struct TSocketTimeouts
+{
+    int ConnectMs = 30000;  // "ConnectTimeoutMS"
+    int ReadMs = 300000;    // "SocketTimeoutMS"
+};
+
 // The connected byte stream the MongoDB wire protocol runs over. The plain
 // TCP socket is one; an encrypting stream can wrap it without the protocol
 // code noticing.
@@ -29,19 +48,21 @@ public:
     virtual bool Connected() const noexcept = 0;
 };
 
-// A blocking IPv4 TCP client socket. A failed send or receive shuts the
-// socket down before raising ETcpSocketError, so the owner sees it as no
-// longer connected. No time-outs are set.
+// An IPv4 TCP client socket that blocks up to its time-outs. A failed or
+// timed-out send or receive shuts the socket down before raising
+// ETcpSocketError (ETcpTimeout), so the owner sees it as no longer connected.
 class TTcpSocket final : public IByteChannel
 {
 public:
-    TTcpSocket() = default;
+    explicit TTcpSocket(const TSocketTimeouts &timeouts = TSocketTimeouts()) : FTimeouts(timeouts) {}
     ~TTcpSocket() override;
     TTcpSocket(const TTcpSocket &) = delete;
     TTcpSocket &operator=(const TTcpSocket &) = delete;
 
     // A host starting with a digit is a dotted IPv4 address; any other host
-    // is looked up by name and its first IPv4 address used.
+    // is looked up by name and its first IPv4 address used. A server that
+    // does not take the connection within the connect time-out raises
+    // ETcpTimeout; a refusal raises ETcpSocketError with the system's text.
     void Connect(const QByteArray &host, uint16_t port);
     // Sends small requests at once instead of waiting to fill a packet.
     void SetNoDelay();
@@ -53,8 +74,14 @@ public:
 
 private:
     [[noreturn]] void RaiseLastError();
+    [[noreturn]] void RaiseTimeout(const char *what, int milliseconds, const char *setting);
+    // Waits until the socket is ready for events; false when the time-out
+    // passed first.
+    bool WaitFor(short events, int timeoutMs);
     void CloseHandle() noexcept;
 
+    TSocketTimeouts FTimeouts;
+    QString FPeer;  // "host:port", for messages
     int FHandle = -1;
     bool FConnected = false;
 };

@@ -21,11 +21,6 @@ bool TextToBool(const QString &text)
     return ok && n != 0;
 }
 
-QString Decipher(bool encrypted, const QString &stored)
-{
-    return encrypted && !stored.isEmpty() ? DecryptPassword(stored) : stored;
-}
-
 } // namespace
 
 TDBLogonOption::TDBLogonOption() : FSSHOption(std::make_unique<TSSHConnectionOption>()) {}
@@ -57,7 +52,9 @@ void TDBLogonOption::LoadFromRegistry(const QString &entryName)
         ssh.SSHUserName = entry.ReadString(QStringLiteral("SSHUserName"));
         ssh.SSHSavePassword = entry.ReadBool(QStringLiteral("SSHSavePassword"), false);
         ssh.SSHPasswordEncrypted = entry.ReadBool(QStringLiteral("SSHPasswordEncrypted"), false);
-        ssh.SSHPassword = Decipher(ssh.SSHPasswordEncrypted, entry.ReadString(QStringLiteral("SSHPassword")));
+        ssh.SSHPassword = DecipherStoredPassword(entry.ReadString(QStringLiteral("SSHPassword")),
+                                                 ssh.SSHPasswordEncrypted, QStringLiteral("SSHPassword"),
+                                                 QStringLiteral("of the saved logon \"%1\"").arg(entryName));
     }
     LoadKindFromRegistry(entry);
 }
@@ -96,7 +93,8 @@ void TDBLogonOption::LoadFromIni(const QString &fileName, const QString &section
         ssh.SSHSavePassword = ini.ReadInteger(section, QStringLiteral("SSHSavePassword"), 0) != 0;
         ssh.SSHPasswordEncrypted = ini.ReadInteger(section, QStringLiteral("SSHPasswordEncrypted"), 0) != 0;
         ssh.SSHPassword =
-            Decipher(ssh.SSHPasswordEncrypted, ini.ReadString(section, QStringLiteral("SSHPassword"), QString()));
+            DecipherStoredPassword(ini.ReadString(section, QStringLiteral("SSHPassword"), QString()),
+                                   ssh.SSHPasswordEncrypted, QStringLiteral("SSHPassword"), IniPlace(section, fileName));
     }
     LoadKindFromIni(ini, section);
 }

@@ -5,13 +5,32 @@
 #include "platform/UPasswordCipher.h"
 #include "platform/USettingsStore.h"
 
+QString TLogonOption::DecipherStoredPassword(const QString &stored, bool encrypted, const QString &key,
+                                             const QString &where)
+{
+    if (!encrypted || stored.isEmpty())
+        return stored;
+    try {
+        return DecryptPassword(stored);
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("Value of \"%1\" %2 is not an enciphered password: %3")
+                            .arg(key, where, e.Message()));
+    }
+}
+
+QString TLogonOption::IniPlace(const QString &section, const QString &fileName)
+{
+    return QStringLiteral("in section \"%1\" of \"%2\"").arg(section, fileName);
+}
+
 void TLogonOption::LoadFromRegistry(const QString &entryName)
 {
     const TSettingsStore entry(GetEntryKey(entryName));
     SavePassword = entry.ReadBool(QStringLiteral("Save Password"), false);
     PasswordEncrypted = entry.ReadBool(QStringLiteral("PasswordEncrypted"), false);
-    const QString stored = entry.ReadString(QStringLiteral("Password"));
-    Password = PasswordEncrypted && !stored.isEmpty() ? DecryptPassword(stored) : stored;
+    Password = DecipherStoredPassword(entry.ReadString(QStringLiteral("Password")), PasswordEncrypted,
+                                      QStringLiteral("Password"),
+                                      QStringLiteral("of the saved logon \"%1\"").arg(entryName));
 }
 
 void TLogonOption::SaveToRegistry(const QString &entryName) const
@@ -28,8 +47,8 @@ void TLogonOption::LoadFromIni(const QString &fileName, const QString &section)
     const TMyIniFile ini(fileName);
     SavePassword = ini.ReadInteger(section, QStringLiteral("SavePassword"), 0) != 0;
     PasswordEncrypted = ini.ReadInteger(section, QStringLiteral("PasswordEncrypted"), 0) != 0;
-    const QString stored = ini.ReadString(section, QStringLiteral("Password"), QString());
-    Password = PasswordEncrypted && !stored.isEmpty() ? DecryptPassword(stored) : stored;
+    Password = DecipherStoredPassword(ini.ReadString(section, QStringLiteral("Password"), QString()),
+                                      PasswordEncrypted, QStringLiteral("Password"), IniPlace(section, fileName));
 }
 
 void TLogonOption::SaveToIni(const QString &fileName, const QString &section) const

@@ -38,4 +38,12 @@ public:
     // The "Last" + usage + "Server" value; usage "Source", "Dest" or "".
     QString ReadLastServer(const QString &usage) const;
     void WriteLastServer(const QString &name, const QString &usage) const;
+
+    // A stored password, deciphered when encrypted says it is enciphered. A
+    // text that does not decipher raises an error naming key and where
+    // (a section of a file, an entry of the recent logons) but never the
+    // text: enciphered with the program's fixed key, it is the password.
+    static QString DecipherStoredPassword(const QString &stored, bool encrypted, const QString &key,
+                                          const QString &where);
+    static QString IniPlace(const QString &section, const QString &fileName);
 };

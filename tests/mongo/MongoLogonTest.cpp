@@ -36,7 +36,6 @@ TEST(MongoLogonOption, SourceDBSectionDefaultsAndGarbage)
     const TCase cases[] = {
         {"only host", "Host=db1\n", "db1", 27017, "test", ""},
         {"empty section", "", "localhost", 27017, "test", ""},
-        {"port garbage", "Host=h\nPort=abc\n", "h", 27017, "test", ""},
         {"every key", "Host=h\nPort=2000\nDatabase=shop\nUsername=u\n", "h", 2000, "shop", "u"},
         {"keys in any case", "HOST=h2\nport=3\ndatabase=d\n", "h2", 3, "d", ""},
     };
@@ -52,6 +51,74 @@ TEST(MongoLogonOption, SourceDBSectionDefaultsAndGarbage)
         EXPECT_EQ(option.Username, c.Username) << c.Name;
         EXPECT_TRUE(option.Password.isEmpty()) << c.Name;
     }
+}
+
+// A Port that was no number used to become 27017 and connect to whatever
+// listened there; numbers that are no numbers are errors naming the key.
+TEST(MongoLogonOption, SourceDBSectionNumbersThatAreNoNumbersAreErrors)
+{
+    const struct
+    {
+        QByteArray Line;
+        QString Key, Value, Expected;
+    } cases[] = {
+        {"Port=abc", "Port", "abc", "a whole number"},
+        {"Port=99999999999", "Port", "99999999999", "a whole number"},
+        {"ConnectTimeoutMS=30s", "ConnectTimeoutMS", "30s", "a whole number"},
+        {"SocketTimeoutMS=-1", "SocketTimeoutMS", "-1", "a time-out in milliseconds"},
+    };
+    TestSupport::TempDir dir;
+    const QString file = dir.Path(QStringLiteral("s.uld"));
+    for (const auto &c : cases) {
+        TestSupport::WriteFile(file, "[SourceDB]\nHost=h\nDatabase=shop\n" + c.Line + "\n");
+        const QString expected =
+            QStringLiteral("Value of \"%1\" in section \"SourceDB\" of \"%2\" is not %3: \"%4\"")
+                .arg(c.Key, file, c.Expected, c.Value);
+        try {
+            TMongoLogonOption().LoadFromIni(file, QStringLiteral("SourceDB"));
+            ADD_FAILURE() << "no error for " << c.Line.constData();
+        } catch (const EIniFileError &e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+        // The command line's logon says which database it was for.
+        try {
+            TMongoLogon().ConnectFromIni(file, QStringLiteral("SourceDB"));
+            ADD_FAILURE() << "no error for " << c.Line.constData();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), "Can not via ini login database shop. " + expected);
+        }
+    }
+}
+
+TEST(MongoLogonOption, TimeOutsInTheSectionAndOnTheCommandLine)
+{
+    TestSupport::TempDir dir;
+    const QString file = dir.Path(QStringLiteral("s.uld"));
+    TestSupport::WriteFile(file, "[SourceDB]\nHost=h\n");
+    TMongoLogonOption option;
+    option.LoadFromIni(file, QStringLiteral("SourceDB"));
+    EXPECT_EQ(option.Timeouts.ConnectMs, 30000);
+    EXPECT_EQ(option.Timeouts.ReadMs, 300000);
+    option.Timeouts.ConnectMs = 1500;
+    option.Timeouts.ReadMs = 0;
+    option.SaveToIni(file, QStringLiteral("SourceDB"));
+    TMongoLogonOption back;
+    back.LoadFromIni(file, QStringLiteral("SourceDB"));
+    EXPECT_EQ(back.Timeouts.ConnectMs, 1500);
+    EXPECT_EQ(back.Timeouts.ReadMs, 0);
+    TMongoConnection connection;
+    back.ApplyToConnection(connection);
+    EXPECT_EQ(connection.Timeouts.ConnectMs, 1500);
+    EXPECT_EQ(connection.Timeouts.ReadMs, 0);
+
+    option.LoadFromParams({"Host=h", "connecttimeoutms=250", "SocketTimeoutMS= 750 "});
+    EXPECT_EQ(option.Timeouts.ConnectMs, 250);
+    EXPECT_EQ(option.Timeouts.ReadMs, 750);
+    option.LoadFromParams({"Host=h"});
+    EXPECT_EQ(option.Timeouts.ConnectMs, 30000);
+    EXPECT_EQ(option.Timeouts.ReadMs, 300000);
+    EXPECT_THROW(option.LoadFromParams({"Host=h", "SocketTimeoutMS=-5"}), EConvertError);
+    EXPECT_THROW(option.LoadFromParams({"Host=h", "ConnectTimeoutMS=soon"}), EConvertError);
 }
 
 TEST(MongoLogonOption, SourceDBSectionRoundTripEnciphersThePassword)
@@ -326,7 +393,11 @@ TEST_F(MongoConnectionTest, LogonFromTheSourceDBSection)
         {"plain", "pw", false, ""},
         {"wrong password", EncryptPassword("nope"), true,
          "Can not via ini login database shop. MongoWire: failed to authenticate as \"u\""},
-        {"garbage password", "zz-not-hex", true, "Can not via ini login database shop. Error: not a Hex String"},
+        // The stored text is not shown: deciphered with the program's fixed
+        // key, it would be the password.
+        {"garbage password", "zz-not-hex", true,
+         "Can not via ini login database shop. Value of \"Password\" in section \"SourceDB\" of \"" + file +
+             "\" is not an enciphered password: Error: not a Hex String"},
     };
     for (const TCase &c : cases) {
         TestSupport::WriteFile(file, QStringLiteral("[SourceDB]\nHost=127.0.0.1\nPort=%1\nDatabase=shop\nUsername=u\n"

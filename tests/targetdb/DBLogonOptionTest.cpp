@@ -52,6 +52,34 @@ TEST(OracleDBLogonOption, SessionSectionKeysInTheirWriteOrderAndBack)
     EXPECT_EQ(loaded.UseUnicode, "False");
 }
 
+// "not a Hex String" alone did not say which of two passwords of which
+// section was broken; the stored text itself is never shown, as it is the
+// password under the program's fixed key.
+TEST(OracleDBLogonOption, APasswordThatDoesNotDecipherNamesItsKey)
+{
+    TestSupport::TempDir dir;
+    const QString path = dir.Path("job.uld");
+    const struct
+    {
+        QByteArray Section;
+        const char *Key;
+    } cases[] = {
+        {"PasswordEncrypted=1\r\nPassword=secret-in-clear\r\n", "Password"},
+        {"UseSSH=1\r\nSSHPasswordEncrypted=1\r\nSSHPassword=also-in-clear\r\n", "SSHPassword"},
+    };
+    for (const auto &c : cases) {
+        TestSupport::WriteFile(path, "[TargetDB]\r\nUsername=u\r\n" + c.Section);
+        try {
+            TOracleDBLogonOption().LoadFromIni(path, "TargetDB");
+            ADD_FAILURE() << "no error for " << c.Key;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Value of \"%1\" in section \"TargetDB\" of \"%2\" is not an "
+                                                  "enciphered password: Error: not a Hex String")
+                                       .arg(c.Key, path));
+        }
+    }
+}
+
 TEST(OracleDBLogonOption, ConnectStringAndConnectionSettings)
 {
     struct Case
