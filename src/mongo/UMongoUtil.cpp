@@ -1,5 +1,6 @@
 #include "mongo/UMongoUtil.h"
 
+#include "parsing/UConvertError.h"
 #include "platform/UExceptions.h"
 
 #include "platform/ULog.h"
@@ -31,6 +32,18 @@ QString IndentedText(const TJson &json)
 IBSONDocumentPtr DocumentOf(const QString &json)
 {
     return json.isEmpty() ? CreateBSONDocument() : JsonToBson(json);
+}
+
+// The same for a part of a query text: a value that cannot be converted (a
+// date that does not exist) names the query it stands in, which the log
+// otherwise shows only at debug level.
+IBSONDocumentPtr QueryDocumentOf(const QString &json, const QString &query)
+{
+    try {
+        return DocumentOf(json);
+    } catch (const EConvertError &e) {
+        throw EConvertError(e.Message() + QStringLiteral("\r\nQuery: ") + query);
+    }
 }
 
 // The argument of a chained call such as ".sort({a: 1})" in the text after
@@ -184,18 +197,18 @@ void ParseFindQuery(TMongoWireQuery &cursor, const QString &text)
 
     // Chained sort, skip and limit shape the result like the shell does;
     // other chained calls do not change which documents come back.
-    IBSONDocumentPtr query = DocumentOf(filter);
+    IBSONDocumentPtr query = QueryDocumentOf(filter, text);
     const QString sort = ChainedArgument(chain, QStringLiteral("sort"));
     if (!sort.isEmpty()) {
         log.Debug(QStringLiteral("SortJson: ") + sort);
-        query = BuildBSONDocument({"$query", TVariant(query), "$orderby", TVariant(DocumentOf(sort))});
+        query = BuildBSONDocument({"$query", TVariant(query), "$orderby", TVariant(QueryDocumentOf(sort, text))});
     }
     const int32_t skip = ChainedNumber(chain, QStringLiteral("skip"));
     if (skip < 0)
         throw EConvertError(QStringLiteral("skip must not be negative: %1").arg(skip));
     cursor.SetNumberToSkip(cursor.NumberToSkip() + skip);
     cursor.SetLimit(std::abs(ChainedNumber(chain, QStringLiteral("limit"))));
-    cursor.Query(collection, query, 0, DocumentOf(projection));
+    cursor.Query(collection, query, 0, QueryDocumentOf(projection, text));
 }
 
 int ExecuteShellQuery(TMongoWire &wire, const QString &text, QStringList &list, int maxCount)

@@ -93,7 +93,12 @@ private:
         while (!AtEnd() && Cur().unicode() <= 32)
             ++FPos;
     }
+    QString PositionSuffix(qsizetype at) const;
     [[noreturn]] void Fail(const char *message) const;
+    // The date of a shell date call written at position at; a date that
+    // does not exist raises EConvertError naming the member and the text.
+    double ShellDate(qsizetype at, const QString &key, const QString &written, double (*parse)(const QString &),
+                     const QString &argument) const;
     [[noreturn]] void FailNotClosed() const;
     void Expect(const char *word, const char *message);
     QString ReadString();
@@ -109,15 +114,33 @@ private:
     std::vector<TFrame> FStack;
 };
 
-void TJsonReader::Fail(const char *message) const
+QString TJsonReader::PositionSuffix(qsizetype at) const
 {
     // CR LF, (#position)"text before >>> char <<< text after"
-    const qsizetype pos = FPos + 1;
+    const qsizetype pos = at + 1;
     QString suffix = QStringLiteral("\r\n(#%1)\"").arg(pos);
-    suffix += pos <= 8 ? FText.left(FPos) : QStringLiteral("...") + FText.mid(FPos - 8, 8);
-    suffix += QStringLiteral(" >>> ") + FText.mid(FPos, 1) + QStringLiteral(" <<< ") + FText.mid(FPos + 1, 8) +
+    suffix += pos <= 8 ? FText.left(at) : QStringLiteral("...") + FText.mid(at - 8, 8);
+    suffix += QStringLiteral(" >>> ") + FText.mid(at, 1) + QStringLiteral(" <<< ") + FText.mid(at + 1, 8) +
               QLatin1Char('"');
-    throw EJsonDecodeException(QString::fromLatin1(message) + suffix);
+    return suffix;
+}
+
+void TJsonReader::Fail(const char *message) const
+{
+    throw EJsonDecodeException(QString::fromLatin1(message) + PositionSuffix(FPos));
+}
+
+double TJsonReader::ShellDate(qsizetype at, const QString &key, const QString &written,
+                              double (*parse)(const QString &), const QString &argument) const
+{
+    try {
+        return parse(argument);
+    } catch (const EConvertError &e) {
+        const QString member = FStack.back().IsArray ? QStringLiteral("an element of \"%1\"").arg(FStack.back().Key)
+                                                     : QStringLiteral("\"%1\"").arg(key);
+        throw EConvertError(QStringLiteral("JSON %1 of %2 is not a valid date: %3").arg(written, member, e.Message()) +
+                            PositionSuffix(at));
+    }
 }
 
 void TJsonReader::FailNotClosed() const
@@ -301,19 +324,22 @@ void TJsonReader::ReadValue(const QString &key)
         return;
     case 'n':
         if (FPos + 1 < FText.size() && FText[FPos + 1] == QLatin1Char('e')) {
+            const qsizetype start = FPos;
             Expect("new Date(", "JSON Date misspelled");
             const qsizetype close = FText.indexOf(QLatin1Char(')'), FPos);
             if (close < 0)
                 FailNotClosed();
             const QString args = FText.mid(FPos, close - FPos);
             FPos = close + 1;
-            Store(key, TVariant::MakeDate(ParseNewDateText(args)));
+            Store(key, TVariant::MakeDate(ShellDate(start, key, QStringLiteral("new Date(%1)").arg(args),
+                                                    ParseNewDateText, args)));
         } else {
             Expect("null", "JSON null misspelled");
             Store(key, TVariant::MakeNull());
         }
         return;
     case 'I': {
+        const qsizetype start = FPos;
         Expect("ISODate(\"", "JSON ISODate misspelled");
         const qsizetype quote = FText.indexOf(QLatin1Char('"'), FPos);
         if (quote < 0)
@@ -321,7 +347,8 @@ void TJsonReader::ReadValue(const QString &key)
         const QString inner = FText.mid(FPos, quote - FPos);
         FPos = quote;
         Expect("\")", "JSON ISODate misspelled");
-        Store(key, TVariant::MakeDate(ParseIsoDateText(QStringLiteral("ISODate(\"") + inner + QStringLiteral("\")"))));
+        const QString written = QStringLiteral("ISODate(\"") + inner + QStringLiteral("\")");
+        Store(key, TVariant::MakeDate(ShellDate(start, key, written, ParseIsoDateText, written)));
         return;
     }
     case '{': {

@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -157,6 +159,16 @@ private:
     int64_t FEnd = 0;
 };
 
+// A server's error code. One that is no whole 32-bit number (1e20, NaN,
+// 43.5) is no code this client knows: 0, as for a reply without one.
+int32_t ErrorCode(double value)
+{
+    if (!(value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) ||
+        value != std::trunc(value))
+        return 0;
+    return int32_t(value);
+}
+
 void ReadCursor(const TMemoryStream &message, const TElement &cursor, int64_t limit, TMongoCommandReply &reply)
 {
     TRawDocument doc(message, cursor.Value, limit);
@@ -260,7 +272,7 @@ TMongoCommandReply ReadCommandReply(const TMemoryStream &message, int64_t offset
         else if (e.Key == "errmsg" && e.Type == BsonType::String)
             reply.ErrMsg = doc.StringAt(e);
         else if (e.Key == "code")
-            reply.Code = int32_t(doc.NumberAt(e));
+            reply.Code = ErrorCode(doc.NumberAt(e));
         else if (e.Key == "cursor" && e.Type == BsonType::Document) {
             reply.HasCursor = true;
             ReadCursor(message, e, e.End, reply);

@@ -136,6 +136,44 @@ TEST(JsonToBson, ErrorsCarryThePosition)
     EXPECT_THROW(JsonToBson("{a:new Date(2020, 13, 1)}"), EConvertError);
 }
 
+// A date that does not exist used to report "Invalid argument to date
+// encode" and nothing else; the message names the member, the text as
+// written and where it stands, and a query names itself.
+TEST(JsonToBson, ADateThatDoesNotExistNamesTheMemberAndTheText)
+{
+    const TJsonError cases[] = {
+        {"{d: ISODate(\"9999-99-99\")}", "JSON ISODate(\"9999-99-99\") of \"d\" is not a valid date: Invalid "
+                                          "argument to date encode\r\n(#5)\"{d:  >>> I <<< SODate(\"\""},
+        {"{a: 1, d: ISODate(\"99999-99-99\")}",
+         "JSON ISODate(\"99999-99-99\") of \"d\" is not a valid date: Invalid argument to date encode\r\n(#11)"
+         "\"...: 1, d:  >>> I <<< SODate(\"\""},
+        {"{w: new Date(2020, 13, 1)}", "JSON new Date(2020, 13, 1) of \"w\" is not a valid date: Invalid argument "
+                                       "to date encode\r\n(#5)\"{w:  >>> n <<< ew Date(\""},
+        {"{list: [1, ISODate(\"2021-02-30T00:00:00Z\")]}",
+         "JSON ISODate(\"2021-02-30T00:00:00Z\") of an element of \"list\" is not a valid date: Invalid argument to "
+         "date encode\r\n(#12)\"...st: [1,  >>> I <<< SODate(\"\""},
+    };
+    for (const TJsonError &c : cases) {
+        try {
+            JsonToBson(QString::fromUtf8(c.Json));
+            ADD_FAILURE() << "accepted " << c.Json;
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message().toStdString(), std::string(c.Message)) << c.Json;
+        }
+    }
+    TMongoWire wire(QStringLiteral("db"));
+    TMongoWireQuery cursor(wire);
+    const QString query = QStringLiteral("db.people.find({born: {$lt: ISODate(\"2020-13-01\")}})");
+    try {
+        ParseFindQuery(cursor, query);
+        ADD_FAILURE() << "accepted";
+    } catch (const EConvertError &e) {
+        EXPECT_TRUE(e.Message().startsWith("JSON ISODate(\"2020-13-01\") of \"$lt\" is not a valid date: "))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith("\r\nQuery: " + query)) << e.Message().toStdString();
+    }
+}
+
 TEST(JsonToBson, DeepNestingIsRefused)
 {
     const QString deep = QStringLiteral("{a:") + QString(10000, QLatin1Char('[')) + QString(10000, QLatin1Char(']')) +

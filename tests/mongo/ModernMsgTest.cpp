@@ -9,6 +9,7 @@
 #include "mongo/simpleSock.h"
 
 #include <QtEndian>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using TestSupport::MessageOf;
@@ -177,6 +178,26 @@ TEST(ModernMsgWire, HostileCursorRepliesAreRefused)
         });
         EXPECT_EQ(message.toStdString(), c.Message ? std::string(c.Message) : std::string("<no error>")) << c.Name;
         EXPECT_EQ(count, c.Documents) << c.Name;
+    }
+}
+
+// A code the server chose freely is read without overflow: one that is no
+// whole 32-bit number is no code at all.
+TEST(ModernMsgWire, ErrorCodesOutsideInt32AreNoCode)
+{
+    const struct
+    {
+        TVariant Code;
+        int32_t Expected;
+    } cases[] = {
+        {TVariant(1e20), 0},         {TVariant(-1e20), 0},  {TVariant(std::nan("")), 0},
+        {TVariant(43.5), 0},         {TVariant(43.0), 43},  {TVariant(int64_t(1) << 40), 0},
+        {TVariant(int64_t(-7)), -7}, {TVariant(2147483647.0), 2147483647},
+    };
+    for (const auto &c : cases) {
+        TMemoryStream stream;
+        stream.Assign(Msg(1, 0, Body(BuildBSONDocument({"ok", 0.0, "code", c.Code}))));
+        EXPECT_EQ(ReadCommandReply(stream, 21).Code, c.Expected) << c.Code.ToString().toStdString();
     }
 }
 
