@@ -4,10 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
-QStringConverter::Encoding EncodingOf(const QString &name)
+std::optional<QStringConverter::Encoding> EncodingOf(const QString &name)
 {
     if (name == QLatin1String("ANSI"))
         return QStringConverter::System;
@@ -17,7 +18,9 @@ QStringConverter::Encoding EncodingOf(const QString &name)
     // reads back as it was meant.
     if (name == QLatin1String("Unicode Big Endian"))
         return QStringConverter::Utf16BE;
-    return QStringConverter::Utf16LE;
+    if (name == QLatin1String("Unicode"))
+        return QStringConverter::Utf16LE;
+    return std::nullopt;
 }
 
 QByteArray ByteOrderMark(const QString &name)
@@ -33,6 +36,10 @@ QByteArray ByteOrderMark(const QString &name)
 
 } // namespace
 
+bool IsKnownTextEncoding(const QString &name) { return EncodingOf(name).has_value(); }
+
+QString KnownTextEncodings() { return QStringLiteral("ANSI, UTF-8, UTF-8 + BOM, Unicode, Unicode Big Endian"); }
+
 TFlatFileWriter::TFlatFileWriter() = default;
 
 // Only releases: whoever wrote rows closes explicitly to learn of failures.
@@ -46,6 +53,10 @@ void TFlatFileWriter::Open()
 {
     Close();
     const QString path = ResolvedFileName();
+    const std::optional<QStringConverter::Encoding> encoding = EncodingOf(Encoding());
+    if (!encoding)
+        throw EInOutError(QStringLiteral("Cannot write \"%1\" in the encoding \"%2\": known are %3")
+                              .arg(path, Encoding(), KnownTextEncodings()));
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw EInOutError(QStringLiteral("Cannot create folder \"%1\"").arg(info.absolutePath()));
@@ -58,7 +69,7 @@ void TFlatFileWriter::Open()
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(path, file->errorString()));
-    FEncoder = QStringEncoder(EncodingOf(Encoding()));
+    FEncoder = QStringEncoder(*encoding);
     FFile = std::move(file);
     const QByteArray mark = ByteOrderMark(Encoding());
     if (!mark.isEmpty() && FFile->write(mark) != mark.size())

@@ -6,11 +6,17 @@
 #include <QStringEncoder>
 #include <memory>
 
+// The text encodings a file can be written in: "ANSI" (the system code
+// page), names containing "UTF-8" ("UTF-8", "UTF-8 + BOM"), "Unicode"
+// (UTF-16 little-endian) and "Unicode Big Endian" (UTF-16 big-endian).
+bool IsKnownTextEncoding(const QString &name);
+// The names above for messages: "ANSI, UTF-8, UTF-8 + BOM, Unicode, Unicode Big Endian".
+QString KnownTextEncodings();
+
 // A file writer over one output stream. Opening keeps the previous file as
 // name + ".bak" and starts the new file with the encoding's byte-order mark.
-// Encodings: "ANSI" (the system code page), names containing "UTF-8",
-// "Unicode Big Endian" (UTF-16 big-endian) and any other name (UTF-16
-// little-endian).
+// Opening with an encoding IsKnownTextEncoding refuses raises EInOutError:
+// a file in an encoding nobody asked for would be read back wrong.
 class TFlatFileWriter : public TFileWriter
 {
 public:

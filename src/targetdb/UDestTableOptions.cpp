@@ -2,6 +2,7 @@
 
 #include "targetdb/UDBDictionary.h"
 #include "targetdb/UDBObjectFactory.h"
+#include "engine/UFlatFileWriter.h"
 #include "platform/UIniFile.h"
 #include "session/UMyIniFile.h"
 #include "platform/uni/UUniConnection.h"
@@ -71,6 +72,10 @@ void TDestTableOptions::Load(const QString &fileName, const QString &section)
     UpdateKey = ini.ReadString(section, QStringLiteral("UpdateKey"), QString());
     SaveToSqlFile = ini.ReadString(section, QStringLiteral("SaveToSqlFile"), QString());
     SqlToSqlEncoding = ini.ReadString(section, QStringLiteral("SqlToSqlEncoding"), QString());
+    // Empty is the SQL file's default, UTF-8.
+    if (!SqlToSqlEncoding.isEmpty() && !IsKnownTextEncoding(SqlToSqlEncoding))
+        ini.RaiseBadValue(section, QStringLiteral("SqlToSqlEncoding"), SqlToSqlEncoding,
+                          QStringLiteral("one of the encodings ") + KnownTextEncodings());
     StripNulChars = ini.ReadInteger(section, QStringLiteral("StripNulChars"), 0) != 0;
 }
 

@@ -31,6 +31,8 @@ struct TDestTableOptions
     bool StripNulChars = false;
 
     void Save(const QString &fileName, const QString &section) const;
+    // Raises EIniFileError for a "LoadType" that is no number and a
+    // "SqlToSqlEncoding" no file can be written in (IsKnownTextEncoding).
     void Load(const QString &fileName, const QString &section);
     bool operator==(const TDestTableOptions &o) const;
 

@@ -2,9 +2,12 @@
 #include "SqlBuildTestSupport.h"
 #include "TestSupport.h"
 #include "parsing/UConvertError.h"
+#include "targetdb/UDestTableOptions.h"
+#include "platform/UIniFile.h"
 #include "targetdb/USqlWriter.h"
 #include "targetdb/UTableStruct.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
@@ -99,6 +102,29 @@ TEST(SqlWriterTest, UpdateWritesNoDeleteAndTheEncodingDecidesTheBytes)
     TWriterFixture unicode(u"Update"_s, u"Unicode"_s);
     const QByteArray bytes = WriteScript(unicode.Writer, {{u"5"_s, u"é"_s, u"-"_s, u""_s}});
     EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFEu\0p\0", 6)));
+}
+
+// An encoding nobody knows used to give two-byte text without a mark, a
+// file nothing reads back right; the session's own value is refused too.
+TEST(SqlWriterTest, AnUnknownEncodingIsRefusedBeforeAnythingIsWritten)
+{
+    TWriterFixture f(u"Append"_s, u"UTF8"_s);
+    ExpectThrowsMessage<EInOutError>([&] { f.Writer.BeforeWork(); },
+                                     u"Cannot write \""_s + f.Writer.ResolvedFileName() +
+                                         u"\" in the encoding \"UTF8\": known are ANSI, UTF-8, UTF-8 + BOM, Unicode, "
+                                         u"Unicode Big Endian"_s);
+    EXPECT_FALSE(QFile::exists(f.Writer.ResolvedFileName()));
+
+    const QString session = f.Dir.Path(u"s.uld"_s);
+    TestSupport::WriteFile(session, "[Convert]\r\nSaveToSqlFile=out.sql\r\nSqlToSqlEncoding=UTF-16LE\r\n");
+    TDestTableOptions options;
+    ExpectThrowsMessage<EIniFileError>([&] { options.Load(session, u"Convert"_s); },
+                                       u"Value of \"SqlToSqlEncoding\" in section \"Convert\" of \""_s + session +
+                                           u"\" is not one of the encodings ANSI, UTF-8, UTF-8 + BOM, Unicode, "
+                                           u"Unicode Big Endian: \"UTF-16LE\""_s);
+    TestSupport::WriteFile(session, "[Convert]\r\nSqlToSqlEncoding=UTF-8 + BOM\r\n");
+    options.Load(session, u"Convert"_s);
+    EXPECT_EQ(options.SqlToSqlEncoding, u"UTF-8 + BOM"_s);
 }
 
 TEST(SqlWriterTest, AValueTheFieldCannotTakeRaisesAndLeavesTheOtherRowsWhole)
