@@ -42,13 +42,19 @@ QByteArray ReadSettingsFileBytes(const QString &fileName)
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw EIniFileError(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-    // Checked before anything is allocated, and again on what was read, in
-    // case the file grew in between (or is no regular file).
+    // Checked before anything is allocated, and again while reading, in case
+    // the file grew in between (or is no regular file). Read in pieces: a
+    // read of the largest size allowed would allocate all of it every time.
     if (file.size() > TIniFile::kMaxFileSize)
         RaiseTooLarge(fileName, file.size());
-    QByteArray bytes = file.read(TIniFile::kMaxFileSize + 1);
-    if (bytes.size() > TIniFile::kMaxFileSize)
-        RaiseTooLarge(fileName, qMax(file.size(), qint64(bytes.size())));
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    char piece[65536];
+    for (qint64 n; (n = file.read(piece, sizeof piece)) > 0;) {
+        if (bytes.size() + n > TIniFile::kMaxFileSize)
+            RaiseTooLarge(fileName, qMax(file.size(), bytes.size() + n));
+        bytes.append(piece, qsizetype(n));
+    }
     return bytes;
 }
 
