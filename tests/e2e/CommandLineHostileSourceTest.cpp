@@ -59,7 +59,8 @@ TEST(CommandLineHostileSource, TheLogonFailsWithTheReasonInTheLog)
         ASSERT_FALSE(server.Port.isEmpty());
         const QString log = RunSession(dir, "orders.uld", Source(server.Port, c.Logon) + "[Convert]\r\n");
         const QString pattern = "^\\[error\\]\tCan not via ini login database shop\\. " +
-                                QString(c.Expected).arg(QRegularExpression::escape("\"127.0.0.1:" + server.Port + "\"")) +
+                                QString(c.Expected)
+                                    .replace("%1", QRegularExpression::escape("\"127.0.0.1:" + server.Port + "\"")) +
                                 "$";
         EXPECT_TRUE(QRegularExpression(pattern).match(log).hasMatch()) << log.toStdString() << "\n"
                                                                         << pattern.toStdString();
