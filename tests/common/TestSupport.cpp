@@ -14,6 +14,9 @@
 #define QM_OWN_ALLOCATOR 1
 #endif
 #endif
+#if defined(QM_OWN_ALLOCATOR)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace TestSupport {
 
@@ -47,10 +50,10 @@ QString FakeOciLibrary()
     return QFileInfo::exists(beside) ? beside : QString();
 }
 
-std::optional<size_t> HeapInUse()
+size_t HeapInUse()
 {
-#if defined(QM_OWN_ALLOCATOR) || !defined(__GLIBC__)
-    return std::nullopt;
+#if defined(QM_OWN_ALLOCATOR)
+    return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd; // small blocks in use and large mapped ones

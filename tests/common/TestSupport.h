@@ -7,7 +7,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstddef>
-#include <optional>
 
 // Test helpers shared by every test executable. The test main points HOME and
 // the XDG folders at a fresh temporary folder, so tests never touch the
@@ -50,9 +49,9 @@ QString PeerSetting(const char *name);
 // build passes it, else next to the test executable where it is built;
 // empty when neither exists.
 QString FakeOciLibrary();
-// Bytes of heap in use (glibc's own accounting), to check what a structure
-// holds; none in sanitizer builds, whose allocator keeps its own books.
-std::optional<size_t> HeapInUse();
+// Bytes of heap in use, to check what a structure holds: glibc's own
+// accounting, or the sanitizer allocator's in sanitizer builds.
+size_t HeapInUse();
 
 // The message of the exception of type E (or one derived from it) that
 // action raises; "<no error>" when it raises none. Any other exception

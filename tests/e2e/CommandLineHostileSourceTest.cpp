@@ -1,5 +1,5 @@
 #include "E2ESupport.h"
-#include "UQuillmere.h"
+#include "app/UQuillmere.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "platform/ULog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,6 +19,11 @@ void InitProcess(int *argc, char ***argv)
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit());
     QDir().mkpath(home.path() + "/Documents");
     static QCoreApplication app(*argc, *argv);
+    // The diagnostic log keeps the latest lines in memory (trimmed every
+    // thousand lines). Lines kept from one input to the next look like a
+    // leak to the fuzzer, which then checks every input for leaks, ten
+    // times slower.
+    GetLogger().RemoveAppender(&DiagnosticMemoryLog());
 }
 
 } // namespace Fuzz

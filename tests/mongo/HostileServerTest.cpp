@@ -152,7 +152,7 @@ TEST(HostileServer, AnAbsurdScramIterationCountIsRefusedAtOnce)
 TEST(ScramClient, IterationCountsAboveTheLimitAreRefusedBeforeAnyWork)
 {
     const QByteArray nonce = "fyko+d2lbbFgONRv9qkxdawL";
-    for (const QByteArray count : {QByteArray("10000001"), QByteArray("2147483647"), QByteArray("99999999999999999999")}) {
+    for (const char *count : {"10000001", "2147483647", "99999999999999999999"}) {
         TScramSha1Client scram("user", "pencil", nonce);
         QString refusal;
         EXPECT_FALSE(scram.ReceiveServerFirst("r=" + nonce + "3rfcNHYJY1ZVvWVs7j,s=QSXCR+Q6sek8bf92,i=" + count,

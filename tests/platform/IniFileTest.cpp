@@ -98,15 +98,13 @@ TEST_F(IniFileTest, FilesAboveTheSizeLimitAreRefused)
 // file); the text and a small index of its lines is what it takes now.
 TEST_F(IniFileTest, AFileOfShortLinesTakesLittleMoreThanItsText)
 {
-    if (!TestSupport::HeapInUse())
-        GTEST_SKIP() << "the heap in use cannot be measured in this build";
     QByteArray text = "[Convert]\r\n";
     while (text.size() < 4 * 1024 * 1024)
         text += "k=v\r\n";
     WriteFile(path, text);
-    const size_t before = *TestSupport::HeapInUse();
+    const size_t before = TestSupport::HeapInUse();
     const TIniFile ini(path);
-    const size_t held = *TestSupport::HeapInUse() - before;
+    const size_t held = TestSupport::HeapInUse() - before;
     EXPECT_EQ(ini.ReadString("convert", "k", ""), "v");
     // UTF-16 text (twice the bytes) and 16 bytes per line of 5 bytes.
     EXPECT_LT(held, size_t(text.size()) * 6) << held << " bytes held for a file of " << text.size();
