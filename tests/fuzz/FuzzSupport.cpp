@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/ULog.h"
+#include "platform/UMemoryLogAppender.h"
 
 #include <QCoreApplication>
 #include <QDir>

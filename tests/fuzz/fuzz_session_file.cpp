@@ -18,6 +18,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // Every session builds its date parsers, whose expressions would each be
+    // compiled to machine code for a handful of matches: interpreted, a load
+    // takes a third of the time.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
     Fuzz::InitProcess(argc, argv);
     // The application object owns the factories a session load reaches.
     TQuillmere::Instance(QStringLiteral("quillmere"), {});
