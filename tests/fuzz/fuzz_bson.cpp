@@ -20,7 +20,7 @@ void Render(const IBSONDocumentPtr &doc)
     const TVariant pairs = doc->ToPairArray();
     const auto &items = pairs.AsArray().Items();
     for (size_t i = 1; i < items.size(); i += 2)
-        Fuzz::Expect([&] { MongoValueText(items[i], QLatin1Char(',')); });
+        Fuzz::Expect([&] { MongoValueText(items[i]); });
     Fuzz::Expect([&] { BsonToJson(doc); });
 }
 
