@@ -37,8 +37,8 @@ def write(target, data):
 def bson_seeds():
     for path in sorted(glob.glob(os.path.join(BSON_CORPUS, "*.json"))):
         with open(path) as f:
-            spec = json.load(f)
-        for case in spec.get("valid", [])[:4] + spec.get("decodeErrors", [])[:3]:
+            cases = json.load(f)
+        for case in cases.get("valid", [])[:4] + cases.get("decodeErrors", [])[:3]:
             write("fuzz_bson", bytes.fromhex(case.get("canonical_bson") or case.get("bson")))
     write("fuzz_bson", bson.encode({"a": [1, "x", {"b": [[], {}]}], "d": {"e": {"f": None}},
                                     "t": bson.Timestamp(1, 2), "n": bson.Int64(-5)}))

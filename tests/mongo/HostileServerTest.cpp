@@ -128,6 +128,36 @@ TEST(HostileServer, AConnectionNobodyTakesEndsInAConnectTimeOut)
     ::close(listener);
 }
 
+// A server that takes the connection but reads nothing: once the socket
+// buffers are full, a send waits until the read time-out bounds it too.
+TEST(HostileServer, ARequestNobodyReadsEndsInATimeOut)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const uint16_t port = ntohs(address.sin_port);
+
+    TTcpSocket socket(ShortTimeouts());
+    socket.Connect("127.0.0.1", port);
+    const QByteArray request(1 << 20, 'x');
+    const QString message = ErrorOf([&] {
+        // Far more than any socket buffer takes; the bound only stops a
+        // socket that would never time out.
+        for (int i = 0; i < 1024; ++i)
+            socket.SendBuf(request.constData(), request.size());
+    });
+    EXPECT_EQ(message, "MongoWire: the server " + Server(port) + " took nothing of the request for 0.5 s "
+                       "(SocketTimeoutMS)");
+    EXPECT_FALSE(socket.Connected());
+    ::close(listener);
+}
+
 // The server picks the SCRAM iteration count, and the client pays for it
 // before it learns whether the server knows the password.
 TEST(HostileServer, AnAbsurdScramIterationCountIsRefusedAtOnce)
