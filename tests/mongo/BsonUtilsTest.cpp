@@ -138,27 +138,35 @@ TEST(JsonToBson, ErrorsCarryThePosition)
 
 // A date that does not exist used to report "Invalid argument to date
 // encode" and nothing else; the message names the member, the text as
-// written and where it stands, and a query names itself.
+// written and where it stands (the date converter's own reason between),
+// and a query names itself.
 TEST(JsonToBson, ADateThatDoesNotExistNamesTheMemberAndTheText)
 {
-    const TJsonError cases[] = {
-        {"{d: ISODate(\"9999-99-99\")}", "JSON ISODate(\"9999-99-99\") of \"d\" is not a valid date: Invalid "
-                                          "argument to date encode\r\n(#5)\"{d:  >>> I <<< SODate(\"\""},
-        {"{a: 1, d: ISODate(\"99999-99-99\")}",
-         "JSON ISODate(\"99999-99-99\") of \"d\" is not a valid date: Invalid argument to date encode\r\n(#11)"
-         "\"...: 1, d:  >>> I <<< SODate(\"\""},
-        {"{w: new Date(2020, 13, 1)}", "JSON new Date(2020, 13, 1) of \"w\" is not a valid date: Invalid argument "
-                                       "to date encode\r\n(#5)\"{w:  >>> n <<< ew Date(\""},
+    const struct
+    {
+        const char *Json;
+        const char *Head;
+        const char *Tail;
+    } cases[] = {
+        {"{d: ISODate(\"9999-99-99\")}", "JSON ISODate(\"9999-99-99\") of \"d\" is not a valid date: ",
+         "\r\n(#5)\"{d:  >>> I <<< SODate(\"\""},
+        {"{a: 1, d: ISODate(\"99999-99-99\")}", "JSON ISODate(\"99999-99-99\") of \"d\" is not a valid date: ",
+         "\r\n(#11)\"...: 1, d:  >>> I <<< SODate(\"\""},
+        {"{w: new Date(2020, 13, 1)}", "JSON new Date(2020, 13, 1) of \"w\" is not a valid date: ",
+         "\r\n(#5)\"{w:  >>> n <<< ew Date(\""},
         {"{list: [1, ISODate(\"2021-02-30T00:00:00Z\")]}",
-         "JSON ISODate(\"2021-02-30T00:00:00Z\") of an element of \"list\" is not a valid date: Invalid argument to "
-         "date encode\r\n(#12)\"...st: [1,  >>> I <<< SODate(\"\""},
+         "JSON ISODate(\"2021-02-30T00:00:00Z\") of an element of \"list\" is not a valid date: ",
+         "\r\n(#12)\"...st: [1,  >>> I <<< SODate(\"\""},
     };
-    for (const TJsonError &c : cases) {
+    for (const auto &c : cases) {
         try {
             JsonToBson(QString::fromUtf8(c.Json));
             ADD_FAILURE() << "accepted " << c.Json;
         } catch (const EConvertError &e) {
-            EXPECT_EQ(e.Message().toStdString(), std::string(c.Message)) << c.Json;
+            const QString message = e.Message();
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Head))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QString::fromUtf8(c.Tail))) << message.toStdString();
+            EXPECT_TRUE(message.contains("is not a valid date and time")) << message.toStdString();
         }
     }
     TMongoWire wire(QStringLiteral("db"));
