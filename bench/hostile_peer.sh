@@ -66,20 +66,22 @@ DestFields=order_no;;;
 INI
   # The bytes differ from run to run: a few runs read a header whose length
   # is plausible and so take in up to a whole message of noise.
-  local slowest=0 peak=0 t0 t1 seconds rss
+  local slowest=0 peak=0 t0 t1 seconds rss status
   : > "$work/$name.errors"
   for ((i = 1; i <= runs; i++)); do
     rm -f "$work/$name.log"
     t0=$(date +%s.%N)
+    # The run is meant to fail: its exit code goes with its error below.
+    status=0
     QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$work/$name.rss" \
-      "$quillmere" "session=$work/$name.uld" "logfile=$work/$name.log" >/dev/null 2>&1
+      "$quillmere" "session=$work/$name.uld" "logfile=$work/$name.log" >/dev/null 2>&1 || status=$?
     t1=$(date +%s.%N)
     seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN{print b-a}')
     rss=$(tail -1 "$work/$name.rss")
     slowest=$(awk -v a="$slowest" -v b="$seconds" 'BEGIN{print (b > a ? b : a)}')
     [ "$rss" -gt "$peak" ] && peak=$rss
-    grep -E '\[error\]' "$work/$name.log" | sed -E 's/^\[[^]]*\] //; s/[0-9-]{4,}/N/g' >> "$work/$name.errors" ||
-      echo "(no error in the log)" >> "$work/$name.errors"
+    { grep -E '\[error\]' "$work/$name.log" || echo "(no error in the log)"; } |
+      sed -E 's/^\[[^]]*\] //; s/[0-9-]{4,}/N/g; s/^/exit '"$status"': /' >> "$work/$name.errors"
   done
   printf '%-24s %3d runs   slowest %6.2f s   peak %6d KB\n' "random bytes at $name" "$runs" "$slowest" "$peak"
   sort "$work/$name.errors" | uniq -c | sort -rn | sed 's/^/    /' | cut -c1-160
