@@ -3,6 +3,7 @@
 #include "mongo/UMongoAuthenticate.h"
 #include "mongo/UMongoOpen.h"
 
+#include "platform/UExceptions.h"
 #include "platform/ULog.h"
 #include "mongo/bsonUtils.h"
 #include "mongo/mongoAuth.h"
@@ -44,8 +45,9 @@ void TMongoConnection::Connect()
     try {
         wire->CheckPing();
     } catch (const std::exception &e) {
-        throw EMongoException(QStringLiteral("MongoWire: ping to \"%1:%2\" failed: ").arg(Host).arg(Port) +
-                              ExceptionMessage(e));
+        // Wrapped with its category: a dropped connection stays one.
+        RaiseWrapped(e, QStringLiteral("MongoWire: ping to \"%1:%2\" failed: ").arg(Host).arg(Port) +
+                            ExceptionMessage(e));
     }
     FWire = std::move(wire);
 }

@@ -30,7 +30,8 @@ bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsens
     throw EIniFileError(QStringLiteral("File \"%1\" has %2 bytes; a settings or session file may have at most %3")
                             .arg(fileName)
                             .arg(size)
-                            .arg(TIniFile::kMaxFileSize));
+                            .arg(TIniFile::kMaxFileSize),
+                        TErrorCategory::InvalidSession);
 }
 
 } // namespace
@@ -152,7 +153,8 @@ void TIniFile::RaiseBadValue(const QString &section, const QString &ident, const
                              const QString &expected) const
 {
     throw EIniFileError(QStringLiteral("Value of \"%1\" in section \"%2\" of \"%3\" is not %4: \"%5\"")
-                            .arg(ident, section, FFileName, expected, value));
+                            .arg(ident, section, FFileName, expected, value),
+                        TErrorCategory::InvalidSession);
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &ident, int def) const

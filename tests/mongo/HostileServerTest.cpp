@@ -202,14 +202,17 @@ TEST(HostileServer, AFailingPingFailsTheLogonAndSaysWhy)
         const char *Version;
         const char *FailPoint;
         const char *Reason;
+        TErrorCategory Category;  // a dropped connection stays one through the wrapping
     };
     const TCase cases[] = {
         {"3.0", R"({"failCommands": ["ping"], "errorCode": 13, "errmsg": "not today"})",
-         "Command \"ping\" failed: not today"},
+         "Command \"ping\" failed: not today", TErrorCategory::General},
         {"6.0", R"({"failCommands": ["ping"], "errorCode": 13, "errmsg": "not today"})",
-         "Command \"ping\" failed: not today"},
-        {"3.0", R"({"failCommands": ["ping"], "closeConnection": true})", "MongoWire: invalid response"},
-        {"6.0", R"({"failCommands": ["ping"], "closeConnection": true})", "MongoWire: invalid response"},
+         "Command \"ping\" failed: not today", TErrorCategory::General},
+        {"3.0", R"({"failCommands": ["ping"], "closeConnection": true})", "MongoWire: invalid response",
+         TErrorCategory::ConnectionLost},
+        {"6.0", R"({"failCommands": ["ping"], "closeConnection": true})", "MongoWire: invalid response",
+         TErrorCategory::ConnectionLost},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.Version) + " " + c.FailPoint);
@@ -218,9 +221,14 @@ TEST(HostileServer, AFailingPingFailsTheLogonAndSaysWhy)
         TMongoLogon logon;
         const QStringList params{"Host=127.0.0.1", "Port=" + QString::number(server->Port()), "Database=shop",
                                  "SocketTimeoutMS=500"};
-        EXPECT_EQ(ErrorOf([&] { logon.ConnectFromParams(params); }),
-                  "Can not via cmd login database shop. MongoWire: ping to " + Server(server->Port()) + " failed: " +
-                      c.Reason);
+        try {
+            logon.ConnectFromParams(params);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(ExceptionMessage(e), "Can not via cmd login database shop. MongoWire: ping to " +
+                                               Server(server->Port()) + " failed: " + c.Reason);
+            EXPECT_EQ(ExceptionCategory(e), c.Category);
+        }
         EXPECT_FALSE(logon.IsConnected());
     }
 }

@@ -66,6 +66,7 @@ TEST_F(IniFileTest, IntegerAndBooleanReadsRefuseTextThatIsNoNumber)
             EXPECT_EQ(e.Message(), QStringLiteral("Value of \"%1\" in section \"s\" of \"%2\" is not a whole number: "
                                                   "\"%3\"")
                                        .arg(c.Key, path, c.Text));
+            EXPECT_EQ(e.Category(), TErrorCategory::InvalidSession);
         }
     }
 }
