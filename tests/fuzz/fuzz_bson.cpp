@@ -1,7 +1,10 @@
 // BSON documents as a server sends them: decoding, the row texts the
-// MongoDB reader makes of each value, JSON text, and writing back.
+// MongoDB reader makes of each value, JSON text, writing back, and the
+// Extended JSON a document that cannot be converted leaves in the bad-row
+// file.
 
 #include "FuzzSupport.h"
+#include "mongo/UBsonRawJson.h"
 #include "mongo/UMemoryStream.h"
 #include "mongo/UMongoReader.h"
 #include "mongo/bsonDoc.h"
@@ -28,6 +31,12 @@ void Render(const IBSONDocumentPtr &doc)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // Made from the bytes alone, for a document the classes below refused:
+    // it must never fail, so any exception is a finding.
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    RawBsonToJson(bytes);
+    RawBsonKeys(bytes);
+
     TMemoryStream stream;
     stream.Assign(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
 
