@@ -263,7 +263,7 @@ private:
         case 0x7F: out += QLatin1String("{\"$maxKey\": 1}"); return;
         case 0xFF: out += QLatin1String("{\"$minKey\": 1}"); return;
         default:
-            // A type no specification knows: its size is unknown, so nothing
+            // A type no BSON version knows: its size is unknown, so nothing
             // after it can be found.
             throw TBroken();
         }

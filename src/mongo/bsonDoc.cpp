@@ -114,7 +114,7 @@ private:
 };
 
 // The byte order of a UUID's text: subtype 4 holds the 16 bytes in the
-// order they are written (big-endian, as the BSON specification says); the
+// order they are written (big-endian, as bsonspec.org says); the
 // legacy subtype 3 holds a platform GUID record (first group 4 bytes
 // little-endian, the next two 2 bytes little-endian each, then 8 bytes).
 constexpr int GuidRecordOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};

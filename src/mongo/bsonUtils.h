@@ -40,8 +40,8 @@ QString BsonRawValueJson(const TBSONRawValue &value);
 // text ("0.1", "1E+6144", "-0", "NaN"), a timestamp as the shell shows it
 // (Timestamp(1700000000, 7)), anything else as its Extended JSON.
 QString BsonRawValueText(const TBSONRawValue &value);
-// The decimal text of the 16 bytes of a BSON Decimal128, as the BSON
-// specification writes it.
+// The decimal text of the 16 bytes of a BSON Decimal128, as MongoDB's
+// Extended JSON writes it.
 QString Decimal128Text(const char *bytes);
 // A regular expression ("/^ab.*c$/i") or JavaScript code (the code) as a
 // column shows them: the text without its type marker. Other texts are

@@ -29,23 +29,12 @@ TEST(BatchFileRun, TheWrittenScriptRunsTheSessionIntoPostgres)
     const QString folder = dir.Path("night's $HOME `run` Grüße");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString session = folder + "/sales.uld";
-    TestSupport::WriteFile(session, "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
-                                    "DestType=Table\r\nSourceCollection=orders\r\nDestSchema=public\r\n"
-                                    "DestTable=batch_orders\r\nLoadType=0\r\nMapColumns=1\r\nColumns=1|2\r\n"
-                                    "SelectedColumnNames=orderNo|note\r\nDestFields=order_no;;;|note;;;\r\n");
+    TestSupport::WriteFile(session, OrdersToTableSession("batch_orders"));
 
     TMongoLogonOption mongo;
-    mongo.Host = "127.0.0.1";
-    mongo.Port = server.Port.toInt();
-    mongo.Database = "shop";
-    mongo.Username = "reader";
-    mongo.Password = "it's $ecret `x`";
+    SetShopReaderLogon(mongo, server.Port, "reader", "it's $ecret `x`");
     TPostgresDBLogonOption pg;
-    pg.Server = TestSupport::PeerSetting("QM_PG_HOST");
-    pg.Port = TestSupport::PeerSetting("QM_PG_PORT").toInt();
-    pg.Database = TestSupport::PeerSetting("QM_PG_DATABASE");
-    pg.Username = TestSupport::PeerSetting("QM_PG_USER");
-    pg.Password = TestSupport::PeerSetting("QM_PG_PASSWORD");
+    SetPgPeerLogon(pg);
     TLogonBatchFileCreator creator(&mongo, &pg);
     TLogonBatchOptions options = creator.NewOptionsForSession(session);
     options.Executable = QM_QUILLMERE_EXE;

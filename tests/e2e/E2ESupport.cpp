@@ -260,4 +260,30 @@ QStringList PymongoRows(const QString &port, const QString &collection, const QS
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+void SetShopReaderLogon(TMongoLogonOption &mongo, const QString &port, const QString &user, const QString &password)
+{
+    mongo.Host = "127.0.0.1";
+    mongo.Port = port.toInt();
+    mongo.Database = "shop";
+    mongo.Username = user;
+    mongo.Password = password;
+}
+
+void SetPgPeerLogon(TPostgresDBLogonOption &pg)
+{
+    pg.Server = TestSupport::PeerSetting("QM_PG_HOST");
+    pg.Port = TestSupport::PeerSetting("QM_PG_PORT").toInt();
+    pg.Database = TestSupport::PeerSetting("QM_PG_DATABASE");
+    pg.Username = TestSupport::PeerSetting("QM_PG_USER");
+    pg.Password = TestSupport::PeerSetting("QM_PG_PASSWORD");
+}
+
+QByteArray OrdersToTableSession(const QString &table)
+{
+    return "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
+           "DestType=Table\r\nSourceCollection=orders\r\nDestSchema=public\r\n"
+           "DestTable=" + table.toUtf8() + "\r\nLoadType=0\r\nMapColumns=1\r\nColumns=1|2\r\n"
+           "SelectedColumnNames=orderNo|note\r\nDestFields=order_no;;;|note;;;\r\n";
+}
+
 } // namespace E2E

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "mongo/UMongoLogonOption.h"
+#include "targetdb/UPostgresDBLogonOption.h"
 
 #include <QMap>
 #include <QProcess>
@@ -44,6 +46,15 @@ QStringList LogLines(const QString &path);
 
 QString SourceSection(const QString &port);
 QString PgTargetSection(const QString &extra = QString());
+
+// Fill in the logons of an unattended run: the test server's "shop" database
+// as the given reader, and the PostgreSQL peer.
+void SetShopReaderLogon(TMongoLogonOption &mongo, const QString &port, const QString &user, const QString &password);
+void SetPgPeerLogon(TPostgresDBLogonOption &pg);
+
+// A collection-to-table session copying the "orders" documents' orderNo and
+// note into the columns order_no and note of public.<table>.
+QByteArray OrdersToTableSession(const QString &table);
 
 // Writes the session file `name` into `dir`, runs it from the command line
 // and returns its log; the run's exit code must be the one its log calls for.

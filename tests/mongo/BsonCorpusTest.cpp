@@ -115,7 +115,7 @@ TEST_F(BsonCorpus, EveryValidDocumentReadsIntoRowText)
 }
 
 // A Decimal128 is shown as its exact decimal text: the very text the
-// specification's canonical Extended JSON gives.
+// canonical Extended JSON of MongoDB gives.
 TEST_F(BsonCorpus, Decimal128TextsAreTheCanonicalOnes)
 {
     int checked = 0;

@@ -111,7 +111,7 @@ TEST(BsonRawJson, TextThatIsNotUtf8ShowsAReplacementCharacter)
 
 TEST(BsonRawJson, BrokenFramesAreKeptAsBase64AndTheKeysBeforeTheBreakAreNamed)
 {
-    // The second element has a type no specification knows.
+    // The second element has a type no BSON version knows.
     const QByteArray document =
         Document(Element('\x10', "a", Int32(1)) + Element('\x42', "b", "xyz\xFF") + Element('\x10', "c", Int32(2)));
     EXPECT_EQ(RawBsonToJson(document), "{\"$invalidBson\": \"" + QString::fromLatin1(document.toBase64()) + "\"}");
