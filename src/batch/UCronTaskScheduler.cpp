@@ -2,6 +2,7 @@
 
 #include "batch/UBatchFileWriter.h"
 #include "batch/UCrontab.h"
+#include "platform/UAppPaths.h"
 #include "platform/UExceptions.h"
 
 #include <QCryptographicHash>
@@ -45,6 +46,8 @@ TCronTaskScheduler::TCronTaskScheduler(QString stateFolder, QString crontabComma
     : FStateFolder(std::move(stateFolder)), FCrontab(std::move(crontabCommand))
 {
 }
+
+QString TCronTaskScheduler::DefaultTaskStateFolder() { return AppPaths::AppDataFolder() + QStringLiteral("tasks"); }
 
 QString TCronTaskScheduler::TargetComputer() const { return QSysInfo::machineHostName(); }
 

@@ -12,7 +12,11 @@ class TCronTaskScheduler : public TTaskScheduler
 public:
     // `crontabCommand`: the crontab program; `stateFolder`: where the
     // tasks' run state is kept (created when missing).
-    TCronTaskScheduler(QString stateFolder, QString crontabCommand = QStringLiteral("crontab"));
+    explicit TCronTaskScheduler(QString stateFolder = DefaultTaskStateFolder(),
+                                QString crontabCommand = QStringLiteral("crontab"));
+
+    // "tasks" in the application data folder.
+    static QString DefaultTaskStateFolder();
 
     QString TargetComputer() const override;
     QList<TTriggerKind> OfferedKinds() const override;
@@ -25,8 +29,7 @@ public:
     QDateTime LastRunTime(const QString &name) const override;
     QString TriggerText(const TTaskTrigger &trigger) const override;
 
-    // The exit code of the last finished run; nullopt before the first.
-    std::optional<int> LastExitCode(const QString &name) const;
+    std::optional<int> LastExitCode(const QString &name) const override;
     // The run log: the lines of runs that ended because the previous one
     // was still running.
     QString RunLogFile(const QString &name) const;

@@ -12,6 +12,7 @@ TLogonBatchOptions TLogonBatchFileCreator::NewOptions() const
     TLogonBatchOptions options;
     options.MongoLogon = FMongoLogon;
     options.DBLogon = FDBLogon;
+    options.Executable = Executable;
     return options;
 }
 

@@ -14,6 +14,9 @@ class TLogonBatchFileCreator
 public:
     TLogonBatchFileCreator(TLogonOption *mongoLogon, TLogonOption *dbLogon);
 
+    // The program the batch files start: this executable unless set.
+    QString Executable;
+
     // Options over the two logons with nothing filled in.
     TLogonBatchOptions NewOptions() const;
     // The same for a session file, with the proposed log and batch files.

@@ -77,5 +77,9 @@ public:
     // Invalid when there is none ("Never").
     virtual QDateTime NextRunTime(const QString &name, const QDateTime &after) const = 0;
     virtual QDateTime LastRunTime(const QString &name) const = 0;
+    // The exit code of the last finished run, so that a failed run can be
+    // told from a good one; nullopt before the first or when the scheduler
+    // does not keep it.
+    virtual std::optional<int> LastExitCode(const QString &) const { return std::nullopt; }
     virtual QString TriggerText(const TTaskTrigger &trigger) const = 0;
 };

@@ -103,6 +103,11 @@ void TDialogService::OpenUrl(const QUrl &url)
     Ask({TDialogKind::OpenUrl, {}, {}, url.toString(), nullptr});
 }
 
+void TDialogService::OpenTextFile(const QString &fileName)
+{
+    Ask({TDialogKind::OpenUrl, QStringLiteral("Edit"), {}, QUrl::fromLocalFile(fileName).toString(), nullptr});
+}
+
 QString TDialogService::WithDefaultExtension(const QString &fileName, const QString &defaultExtension)
 {
     if (defaultExtension.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())

@@ -49,6 +49,9 @@ public:
     static QString OpenFile(QWidget *parent, const QString &filter, const QString &defaultExtension);
     // Opens a file or web address with the system's viewer.
     static void OpenUrl(const QUrl &url);
+    // Opens a text file (a batch file, say) for reading with the system's
+    // viewer of its kind; never runs it.
+    static void OpenTextFile(const QString &fileName);
 
     // The file name with the default extension added when it has none.
     static QString WithDefaultExtension(const QString &fileName, const QString &defaultExtension);

@@ -1,9 +1,11 @@
 #include "ui/UFormManager.h"
 
+#include "batch/UTaskScheduler.h"
 #include "platform/ULog.h"
 #include "platform/UMemoryLogAppender.h"
 #include "ui/UDialogService.h"
 #include "ui/UMDIPager.h"
+#include "ui/UTaskListForm.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -20,7 +22,13 @@ void TMDIFormManager::CloseAllForms() { FPager->CloseAllForms(); }
 
 void TConvertFormManager::ShowTaskList()
 {
-    TDialogService::Information(Owner(), NotAvailableYetText(QStringLiteral("Scheduled Tasks")));
+    try {
+        const std::unique_ptr<TTaskScheduler> scheduler = NewTaskScheduler();
+        TTaskListForm list(*scheduler, Owner());
+        list.exec();
+    } catch (const std::exception &e) {
+        TDialogService::Error(Owner(), QString::fromUtf8(e.what()));
+    }
 }
 
 void TConvertFormManager::ShowLog()

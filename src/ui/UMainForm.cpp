@@ -18,6 +18,7 @@
 #include "ui/UDialogService.h"
 #include "ui/UFormManager.h"
 #include "ui/UHelp.h"
+#include "ui/ULogonBatchFileCreateDlg.h"
 #include "ui/UMDIPager.h"
 #include "ui/UMongoObjectView.h"
 #include "ui/UStartTaskDlg.h"
@@ -211,7 +212,11 @@ void TMainForm::ConnectActions()
     });
     connect(FUi->actOpenTargetSql, &QAction::triggered, this, &TMainForm::OpenTargetSql);
     connect(FUi->actCreateBatchFile, &QAction::triggered, this, [this] {
-        TDialogService::Information(this, NotAvailableYetText(QStringLiteral("Create Batch File")));
+        try {
+            ShowBatchDialog(this);
+        } catch (const std::exception &e) {
+            TDialogService::Error(this, QString::fromUtf8(e.what()));
+        }
     });
     connect(FUi->actViewTableData, &QAction::triggered, this, &TMainForm::ViewTableData);
     connect(FUi->actViewCollectionData, &QAction::triggered, this, &TMainForm::ViewCollectionData);

@@ -4,6 +4,7 @@
 // scripts/peers.sh exports them) it logs on and also renders the main window
 // with both trees filled.
 
+#include "TaskScreenshots.h"
 #include "app/UApp.h"
 #include "app/UQuillmere.h"
 #include "mongo/UMongoConnection.h"
@@ -174,6 +175,8 @@ void Render()
     TVantorelInfoDlg info(&form);
     Save(Grab(&info), QStringLiteral("database-information"));
     info.hide();
+
+    RenderTaskScenes(&form, [](QWidget *window, const QString &name) { Save(Grab(window), name); });
 }
 } // namespace
 
