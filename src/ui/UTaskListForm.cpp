@@ -1,6 +1,7 @@
 #include "ui/UTaskListForm.h"
 
 #include "batch/UCronTaskScheduler.h"
+#include "batch/UTaskScheduler.h"
 #include "ui/UDialogService.h"
 #include "ui/UNewTaskWizard.h"
 #include "ui/UPropsDlg.h"
@@ -114,7 +115,11 @@ void TTaskListForm::FillRow(QTreeWidgetItem *row, const TScheduledTask &task)
     row->setData(kName, Qt::UserRole, task.Name);
     row->setIcon(kName, icons.icon(QFileInfo(task.ApplicationName)));
     row->setText(kSchedule, FScheduler.TriggerText(task.Trigger));
-    row->setText(kNextRun, TimeText(FScheduler.NextRunTime(task.Name, QDateTime::currentDateTime())));
+    const QDateTime next = FScheduler.NextRunTime(task.Name, QDateTime::currentDateTime());
+    // A start-up task has no time of its own, yet it is far from "Never".
+    row->setText(kNextRun, !next.isValid() && task.Trigger.Kind == TTriggerKind::AtSystemStart
+                               ? QStringLiteral("At system startup")
+                               : TimeText(next));
     row->setText(kLastRun, TimeText(FScheduler.LastRunTime(task.Name)));
     QString status = FScheduler.Status(task.Name);
     // A run that failed must not look like one that worked.

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -433,4 +434,51 @@ TEST_F(UiTest, ASessionScheduledThroughTheWindowsRunsUnderCron)
     Child<QAction>(&form, "actDelete")->trigger();
     EXPECT_TRUE(list->findItems(taskName, Qt::MatchExactly).isEmpty());
     EXPECT_EQ(scheduler.ReadCrontab(), others);
+}
+
+// A stand-in crontab program keeps the crontab in a file and refuses to
+// write it while a lock file exists: a scheduler that cannot delete.
+TEST_F(UiTest, TaskListNeitherCallsAStartUpTaskNeverNorDropsATaskItCouldNotDelete)
+{
+    TestSupport::TempDir dir;
+    const QString program = dir.Path("crontab");
+    TestSupport::WriteFile(program, QStringLiteral("#!/bin/sh\n"
+                                                   "table='%1/table'; lock='%1/lock'\n"
+                                                   "case \"$1\" in\n"
+                                                   "-l) [ -e \"$table\" ] || { echo \"no crontab for me\" >&2; exit 1; }; "
+                                                   "cat \"$table\" ;;\n"
+                                                   "-) [ -e \"$lock\" ] && { echo \"crontab: locked\" >&2; exit 1; }; "
+                                                   "cat > \"$table\" ;;\n"
+                                                   "-r) [ -e \"$lock\" ] && exit 1; rm -f \"$table\" ;;\n"
+                                                   "esac\n")
+                                        .arg(dir.Path())
+                                        .toUtf8());
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TCronTaskScheduler scheduler(dir.Path("state"), program);
+    TScheduledTask boot = ShellTask(QStringLiteral("at boot"), QStringLiteral("true"));
+    boot.Trigger.Kind = TTriggerKind::AtSystemStart;
+    scheduler.Save(boot);
+    scheduler.Save(ShellTask(QStringLiteral("nightly"), QStringLiteral("true")));
+    const QByteArray table = TestSupport::ReadFile(dir.Path("table"));
+
+    TTaskListForm form(scheduler);
+    form.show();
+    QTreeWidget *list = form.List();
+    EXPECT_EQ(RowTexts(list, 0), (QStringList{"at boot", "nightly"}));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Run at system startup"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("At system startup"));
+
+    TestSupport::WriteFile(dir.Path("lock"), "");
+    list->selectAll();
+    FMessages.clear();
+    Child<QAction>(&form, "actDelete")->trigger();
+    EXPECT_EQ(FMessages, QStringList{"Confirm: Are you sure you want to delete the selected task(s)?"});
+    EXPECT_EQ(RowTexts(list, 0), (QStringList{"at boot", "nightly"})) << "tasks still there stay listed";
+    EXPECT_EQ(TestSupport::ReadFile(dir.Path("table")), table);
+
+    QFile::remove(dir.Path("lock"));
+    list->selectAll();
+    Child<QAction>(&form, "actDelete")->trigger();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFile::exists(dir.Path("table")));
 }
