@@ -1,5 +1,6 @@
 #include "ui/ULogonBatchFileCreateDlg.h"
 
+#include "batch/UBatchFileWriter.h"
 #include "batch/UTaskScheduler.h"
 #include "mongo/UMongoLogon.h"
 #include "mongo/UMongoLogonOption.h"
@@ -17,7 +18,24 @@
 namespace {
 const char *const kSessionFilter =
     "Session files (*.uld *.ulq *.ula *.uls)|*.uld;*.ulq;*.ula;*.uls|All Files (*)|*";
+const char *const kLogFilter = "Log files (*.log)|*.log";
+
+// The batch files of this platform: command files on Windows, shell scripts
+// elsewhere.
+QString BatchFilter()
+{
+    return NativeBatchFileForm() == TBatchFileForm::WindowsCommand ? QStringLiteral("Batch files (*.bat)|*.bat")
+                                                                    : QStringLiteral("Shell scripts (*.sh)|*.sh");
 }
+
+// A save dialog for the file of an edit, starting at what the edit holds.
+void ChooseFileToWrite(QWidget *parent, QLineEdit *edit, const QString &filter, const QString &defaultExtension)
+{
+    const QString file = TDialogService::SaveFile(parent, edit->text().trimmed(), filter, defaultExtension);
+    if (!file.isEmpty())
+        edit->setText(file);
+}
+} // namespace
 
 TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(const TLogonBatchFileCreator &creator, TLogonBatchOptions options,
                                                    QWidget *parent)
@@ -35,6 +53,11 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(const TLogonBatchFileCreator 
     connect(FUi->btnSchedule, &QPushButton::clicked, this, &TLogonBatchFileCreateDlg::CreateAndSchedule);
     connect(FUi->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FUi->btnSessionFile, &QToolButton::clicked, this, &TLogonBatchFileCreateDlg::ChooseSessionFile);
+    connect(FUi->btnLogFile, &QToolButton::clicked, this,
+            [this] { ChooseFileToWrite(this, FUi->edtLogFile, QLatin1String(kLogFilter), QStringLiteral("log")); });
+    connect(FUi->btnBatchFile, &QToolButton::clicked, this, [this] {
+        ChooseFileToWrite(this, FUi->edtBatchFile, BatchFilter(), NativeBatchFileExtension().mid(1));
+    });
 }
 
 TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() = default;

@@ -4,16 +4,15 @@
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 #include <optional>
+
+namespace Ui {
+class TNewTaskWizard;
+}
 
 class QAbstractButton;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class TTriggerPanel;
 
 // "Scheduled task wizard": the program and its parameters, the task name
 // and kind of trigger, the trigger's details, the account and a last page
@@ -29,6 +28,7 @@ public:
     // `ownExecutable`: this program's own executable, whose tasks get the
     // task name after their parameters.
     TNewTaskWizard(TTaskScheduler &scheduler, QString ownExecutable, QWidget *parent = nullptr);
+    ~TNewTaskWizard() override;
 
     void SetApplication(const QString &application);
     int CurrentPage() const;
@@ -46,24 +46,12 @@ private:
     bool TakeTaskName();
     void Browse();
 
+    std::unique_ptr<Ui::TNewTaskWizard> FUi;
     TTaskScheduler &FScheduler;
     QString FOwnExecutable;
     TScheduledTask FTask;
     QList<int> FVisited;  // the pages Back goes to
     QList<QAbstractButton *> FPageButtons;
-    QStackedWidget *FPages = nullptr;
-    QLineEdit *FApplication = nullptr;
-    QLineEdit *FParameters = nullptr;
-    QLineEdit *FWorkDir = nullptr;
-    QLineEdit *FCreator = nullptr;
-    QPlainTextEdit *FComments = nullptr;
-    QLineEdit *FTaskName = nullptr;
-    QComboBox *FKind = nullptr;
-    TTriggerPanel *FTrigger = nullptr;
-    QLabel *FFinishName = nullptr;
-    QLabel *FFinishTrigger = nullptr;
-    QPushButton *FBack = nullptr;
-    QPushButton *FNext = nullptr;
 };
 
 // Shows the wizard (with the application preset when given); the saved task,

@@ -3,12 +3,11 @@
 #include "batch/UTaskScheduler.h"
 
 #include <QDialog>
+#include <memory>
 
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QTabWidget;
-class TTriggerPanel;
+namespace Ui {
+class TPropsDlg;
+}
 
 // The properties of a scheduled task, on the pages that mean something to
 // cron: "Task" (program, parameters, folder, creator), "Schedule" (last and
@@ -19,6 +18,7 @@ class TPropsDlg : public QDialog
     Q_OBJECT
 public:
     TPropsDlg(TTaskScheduler &scheduler, TScheduledTask task, QWidget *parent = nullptr);
+    ~TPropsDlg() override;
 
     // The task as the pages hold it.
     TScheduledTask EditedTask() const;
@@ -26,16 +26,9 @@ public:
     bool SaveTask();
 
 private:
+    std::unique_ptr<Ui::TPropsDlg> FUi;
     TTaskScheduler &FScheduler;
     TScheduledTask FTask;
-    QTabWidget *FPages = nullptr;
-    QLineEdit *FApplication = nullptr;
-    QLineEdit *FParameters = nullptr;
-    QLineEdit *FWorkDir = nullptr;
-    QLineEdit *FCreator = nullptr;
-    QComboBox *FKind = nullptr;
-    TTriggerPanel *FTrigger = nullptr;
-    QPlainTextEdit *FComments = nullptr;
 };
 
 // Shows the properties; true when the task was saved.

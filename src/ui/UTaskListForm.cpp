@@ -6,19 +6,14 @@
 #include "ui/UNewTaskWizard.h"
 #include "ui/UPropsDlg.h"
 
-#include <QAction>
+#include "ui/ui_UTaskListForm.h"
+
 #include <QContextMenuEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLocale>
-#include <QMenu>
-#include <QStatusBar>
 #include <QStyle>
-#include <QToolBar>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 enum { kName, kSchedule, kNextRun, kLastRun, kStatus, kCreator };
@@ -31,82 +26,41 @@ QString TimeText(const QDateTime &time)
 
 std::unique_ptr<TTaskScheduler> NewTaskScheduler() { return std::make_unique<TCronTaskScheduler>(); }
 
-TTaskListForm::TTaskListForm(TTaskScheduler &scheduler, QWidget *parent) : QDialog(parent), FScheduler(scheduler)
+TTaskListForm::TTaskListForm(TTaskScheduler &scheduler, QWidget *parent)
+    : QDialog(parent), FUi(std::make_unique<Ui::TTaskListForm>()), FScheduler(scheduler)
 {
-    setObjectName(QStringLiteral("TTaskListForm"));
-    setWindowTitle(QStringLiteral("Task Scheduler"));
-    resize(768, 516);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
+    FUi->setupUi(this);
+    FList = FUi->lvTasks;
+    FUi->pnlTitle->setText(QStringLiteral(" Scheduled tasks on ") + FScheduler.TargetComputer());
+    FUi->pnlTitle->setContentsMargins(4, 6, 4, 6);
     const QStyle *s = style();
-    const auto newAction = [this](const char *name, const QString &caption, const QString &hint, const QIcon &icon) {
-        auto *action = new QAction(icon, caption, this);
-        action->setObjectName(QLatin1String(name));
-        action->setStatusTip(hint);
-        action->setToolTip(hint);
-        return action;
-    };
-    FNewTask = newAction("actNewTask", QStringLiteral("New Task"), QStringLiteral("Schedule a new task"),
-                         s->standardIcon(QStyle::SP_FileIcon));
-    FRun = newAction("actRun", QStringLiteral("Run"), QStringLiteral("Run the selected tasks now"),
-                     s->standardIcon(QStyle::SP_MediaPlay));
-    FDelete = newAction("actDelete", QStringLiteral("Delete"), QStringLiteral("Delete the selected tasks"),
-                        s->standardIcon(QStyle::SP_TrashIcon));
-    FProperties = newAction("actProperties", QStringLiteral("Properties"),
-                            QStringLiteral("Show and change the selected task"),
-                            s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    FRefresh = newAction("actRefresh", QStringLiteral("Refresh"), QStringLiteral("Read the tasks again"),
-                         s->standardIcon(QStyle::SP_BrowserReload));
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("tlbTasks"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->addActions({FNewTask, FRun, FDelete, FProperties, FRefresh});
-    layout->addWidget(bar);
-
-    FTitle = new QLabel(QStringLiteral(" Scheduled tasks on ") + FScheduler.TargetComputer(), this);
-    FTitle->setObjectName(QStringLiteral("pnlTitle"));
-    QFont bold = FTitle->font();
-    bold.setBold(true);
-    FTitle->setFont(bold);
-    FTitle->setContentsMargins(4, 6, 4, 6);
-    layout->addWidget(FTitle);
-
-    FList = new QTreeWidget(this);
-    FList->setObjectName(QStringLiteral("lvTasks"));
-    FList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Schedule"), QStringLiteral("Next Run Time"),
-                            QStringLiteral("Last Run Time"), QStringLiteral("Status"), QStringLiteral("Creator")});
-    FList->setRootIsDecorated(false);
-    FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FList->setContextMenuPolicy(Qt::DefaultContextMenu);
+    const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
+        {FUi->actNewTask, QStyle::SP_FileIcon},
+        {FUi->actRun, QStyle::SP_MediaPlay},
+        {FUi->actDelete, QStyle::SP_TrashIcon},
+        {FUi->actProperties, QStyle::SP_FileDialogDetailedView},
+        {FUi->actRefresh, QStyle::SP_BrowserReload}};
+    for (const auto &[action, icon] : icons) {
+        action->setIcon(s->standardIcon(icon));
+        connect(action, &QAction::hovered, this, [this, action] { FUi->sbHints->showMessage(action->statusTip()); });
+    }
     const std::pair<int, int> widths[] = {{kName, 150}, {kSchedule, 220}, {kNextRun, 130}, {kLastRun, 130}, {kStatus, 90}};
     for (const auto &[column, width] : widths)
         FList->header()->resizeSection(column, width);
-    layout->addWidget(FList, 1);
 
-    FStatus = new QStatusBar(this);
-    FStatus->setObjectName(QStringLiteral("sbHints"));
-    layout->addWidget(FStatus);
-    for (QAction *action : {FNewTask, FRun, FDelete, FProperties, FRefresh})
-        connect(action, &QAction::hovered, this, [this, action] { FStatus->showMessage(action->statusTip()); });
-
-    FSelectionMenu = new QMenu(this);
-    FSelectionMenu->setObjectName(QStringLiteral("pmSelection"));
-    FSelectionMenu->addActions({FRun, FDelete, FProperties});
-    FViewMenu = new QMenu(this);
-    FViewMenu->setObjectName(QStringLiteral("pmView"));
-    FViewMenu->addActions({FNewTask, FRefresh});
-
-    connect(FNewTask, &QAction::triggered, this, &TTaskListForm::NewTask);
-    connect(FRun, &QAction::triggered, this, &TTaskListForm::RunSelected);
-    connect(FDelete, &QAction::triggered, this, &TTaskListForm::DeleteSelected);
-    connect(FProperties, &QAction::triggered, this, &TTaskListForm::EditProperties);
-    connect(FRefresh, &QAction::triggered, this, &TTaskListForm::Refresh);
+    connect(FUi->actNewTask, &QAction::triggered, this, &TTaskListForm::NewTask);
+    connect(FUi->actRun, &QAction::triggered, this, &TTaskListForm::RunSelected);
+    connect(FUi->actDelete, &QAction::triggered, this, &TTaskListForm::DeleteSelected);
+    connect(FUi->actProperties, &QAction::triggered, this, &TTaskListForm::EditProperties);
+    connect(FUi->actRefresh, &QAction::triggered, this, &TTaskListForm::Refresh);
     connect(FList, &QTreeWidget::itemSelectionChanged, this, &TTaskListForm::UpdateActions);
-    connect(FList, &QTreeWidget::itemDoubleClicked, this, [this] { FProperties->trigger(); });
+    connect(FList, &QTreeWidget::itemDoubleClicked, this, [this] { FUi->actProperties->trigger(); });
     Refresh();
 }
+
+TTaskListForm::~TTaskListForm() = default;
+
+QTreeWidget *TTaskListForm::List() const { return FList; }
 
 void TTaskListForm::FillRow(QTreeWidgetItem *row, const TScheduledTask &task)
 {
@@ -144,9 +98,9 @@ void TTaskListForm::Refresh()
 void TTaskListForm::UpdateActions()
 {
     const qsizetype selected = FList->selectedItems().size();
-    FProperties->setEnabled(selected == 1);
-    FRun->setEnabled(selected > 0);
-    FDelete->setEnabled(selected > 0);
+    FUi->actProperties->setEnabled(selected == 1);
+    FUi->actRun->setEnabled(selected > 0);
+    FUi->actDelete->setEnabled(selected > 0);
 }
 
 QStringList TTaskListForm::SelectedNames() const
@@ -187,7 +141,7 @@ void TTaskListForm::RunSelected()
 void TTaskListForm::DeleteSelected()
 {
     if (FList->selectedItems().isEmpty() ||
-        !TDialogService::Confirm(this, QStringLiteral("Are you sure you want to delete the selected task(s)?")))
+        !TDialogService::Question(this, QStringLiteral("Are you sure you want to delete the selected task(s)?")))
         return;
     for (int i = FList->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem *row = FList->topLevelItem(i);
@@ -226,6 +180,6 @@ void TTaskListForm::EditProperties()
 
 void TTaskListForm::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = FList->selectedItems().isEmpty() ? FViewMenu : FSelectionMenu;
+    QMenu *menu = FList->selectedItems().isEmpty() ? FUi->pmView : FUi->pmSelection;
     menu->popup(event->globalPos());
 }

@@ -3,10 +3,10 @@
 #include <QDialog>
 #include <memory>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QStatusBar;
+namespace Ui {
+class TTaskListForm;
+}
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class TTaskScheduler;
@@ -23,6 +23,7 @@ class TTaskListForm : public QDialog
 public:
     // The scheduler is borrowed.
     explicit TTaskListForm(TTaskScheduler &scheduler, QWidget *parent = nullptr);
+    ~TTaskListForm() override;
 
     // Reads every task again.
     void Refresh();
@@ -36,7 +37,7 @@ public:
     // The properties of the one selected task.
     void EditProperties();
 
-    QTreeWidget *List() const { return FList; }
+    QTreeWidget *List() const;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -46,15 +47,7 @@ private:
     void UpdateActions();
     QStringList SelectedNames() const;
 
+    std::unique_ptr<Ui::TTaskListForm> FUi;
     TTaskScheduler &FScheduler;
-    QLabel *FTitle = nullptr;
     QTreeWidget *FList = nullptr;
-    QStatusBar *FStatus = nullptr;
-    QAction *FNewTask = nullptr;
-    QAction *FRun = nullptr;
-    QAction *FDelete = nullptr;
-    QAction *FProperties = nullptr;
-    QAction *FRefresh = nullptr;
-    QMenu *FSelectionMenu = nullptr;
-    QMenu *FViewMenu = nullptr;
 };

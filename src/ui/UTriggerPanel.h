@@ -4,14 +4,13 @@
 
 #include <QList>
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TTriggerPanel;
+}
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QRadioButton;
-class QSpinBox;
-class QStackedWidget;
-class QTimeEdit;
 
 // The details of one trigger kind, as the task wizard and the task
 // properties show them: the start time, and the date ("One time only"), the
@@ -22,6 +21,7 @@ class TTriggerPanel : public QWidget
     Q_OBJECT
 public:
     explicit TTriggerPanel(QWidget *parent = nullptr);
+    ~TTriggerPanel() override;
 
     // Shows the details of the trigger's kind, filled from it.
     void SetTrigger(const TTaskTrigger &trigger);
@@ -38,19 +38,13 @@ signals:
     void Changed();
 
 private:
-    QWidget *NewWeekDays(QList<QCheckBox *> &boxes, const char *prefix);
     static int Mask(const QList<QCheckBox *> &boxes);
     static void SetMask(const QList<QCheckBox *> &boxes, int mask);
 
+    std::unique_ptr<Ui::TTriggerPanel> FUi;
     TTriggerKind FKind = TTriggerKind::Daily;
-    QTimeEdit *FTime = nullptr;
-    QStackedWidget *FPanels = nullptr;
-    QDateEdit *FDate = nullptr;
+    // Sunday first, as the trigger keeps the days; January first.
     QList<QCheckBox *> FWeekDays;
-    QRadioButton *FByDay = nullptr;
-    QRadioButton *FByWeek = nullptr;
-    QSpinBox *FDay = nullptr;
-    QComboBox *FWeek = nullptr;
     QList<QCheckBox *> FMonthWeekDays;
     QList<QCheckBox *> FMonths;
 };

@@ -1,10 +1,6 @@
 #include "ui/UfrmTaskAccount.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
+#include "ui/ui_UfrmTaskAccount.h"
 
 #ifndef Q_OS_WIN
 #include <pwd.h>
@@ -28,25 +24,14 @@ QString CronAccountText()
         .arg(CrontabOwner());
 }
 
-TfrmTaskAccount::TfrmTaskAccount(QWidget *parent) : QDialog(parent)
+TfrmTaskAccount::TfrmTaskAccount(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TfrmTaskAccount>())
 {
-    setObjectName(QStringLiteral("TfrmTaskAccount"));
-    setWindowTitle(QStringLiteral("Task Account Details"));
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    auto *user = new QLineEdit(CrontabOwner(), this);
-    user->setObjectName(QStringLiteral("edtUserName"));
-    user->setReadOnly(true);
-    form->addRow(QStringLiteral("&User name:"), user);
-    layout->addLayout(form);
-    auto *text = new QLabel(CronAccountText(), this);
-    text->setObjectName(QStringLiteral("lblCronAccount"));
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    FUi->setupUi(this);
+    FUi->edtUserName->setText(CrontabOwner());
+    FUi->lblCronAccount->setText(CronAccountText());
 }
+
+TfrmTaskAccount::~TfrmTaskAccount() = default;
 
 bool EditTaskAccount(QString &, QString &, QWidget *parent)
 {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
-class QLineEdit;
+namespace Ui {
+class TfrmTaskAccount;
+}
 
 // The user whose crontab holds the tasks: the user this program runs as.
 QString CrontabOwner();
@@ -17,6 +20,10 @@ class TfrmTaskAccount : public QDialog
     Q_OBJECT
 public:
     explicit TfrmTaskAccount(QWidget *parent = nullptr);
+    ~TfrmTaskAccount() override;
+
+private:
+    std::unique_ptr<Ui::TfrmTaskAccount> FUi;
 };
 
 // Shows the account of a task; true when it was changed (never for cron:

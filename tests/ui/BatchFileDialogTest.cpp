@@ -1,6 +1,7 @@
 #include "E2ESupport.h"
 #include "UiTestSupport.h"
 
+#include "batch/UBatchFileWriter.h"
 #include "batch/ULogonBatchFileCreator.h"
 #include "mongo/UMongoLogonOption.h"
 #include "targetdb/UPostgresDBLogonOption.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 // "Create Batch File": what it refuses, what it proposes for a saved
@@ -158,4 +160,42 @@ TEST_F(UiTest, MainWindowOpensTheBatchDialogAndTheTaskList)
     EXPECT_EQ(FModalTitles, (QStringList{"Create Batch File", "Task Scheduler"}));
     for (const QString &message : FMessages)
         EXPECT_FALSE(message.contains(QStringLiteral("not available yet"))) << message.toStdString();
+}
+
+// The log and batch file each have a browse button: a save dialog that
+// starts at the edit's file and, for a name typed without extension, adds
+// ".log" or this platform's batch file extension.
+TEST_F(UiTest, BatchDialogBrowsesForTheLogAndTheBatchFileToWrite)
+{
+    TestSupport::TempDir dir;
+    DialogLogons logons;
+    TLogonBatchFileCreator creator(&logons.mongo, &logons.pg);
+    TLogonBatchFileCreateDlg dialog(creator, creator.NewOptionsForSession(dir.Path("sales.uld")));
+    dialog.show();
+    QLineEdit *logFile = Edit(&dialog, "edtLogFile");
+    QLineEdit *batchFile = Edit(&dialog, "edtBatchFile");
+    auto *browseLog = dialog.findChild<QToolButton *>(QStringLiteral("btnLogFile"));
+    auto *browseBatch = dialog.findChild<QToolButton *>(QStringLiteral("btnBatchFile"));
+    ASSERT_NE(browseLog, nullptr);
+    ASSERT_NE(browseBatch, nullptr);
+
+    FFiles = {dir.Path("night"), dir.Path("runs/night")};
+    Click(browseLog);
+    Click(browseBatch);
+    EXPECT_EQ(logFile->text(), dir.Path("night.log"));
+    EXPECT_EQ(batchFile->text(), dir.Path("runs/night") + NativeBatchFileExtension());
+    ASSERT_EQ(FRequests.size(), 2);
+    EXPECT_EQ(FRequests[0].Kind, TDialogKind::SaveFile);
+    EXPECT_EQ(FRequests[0].Text, dir.Path("sales.log"));
+    EXPECT_EQ(FRequests[0].Value, QStringLiteral("Log files (*.log)|*.log"));
+    EXPECT_EQ(FRequests[1].Kind, TDialogKind::SaveFile);
+    EXPECT_EQ(FRequests[1].Text, dir.Path("sales") + NativeBatchFileExtension());
+    EXPECT_EQ(FRequests[1].Value, NativeBatchFileExtension() == QStringLiteral(".bat")
+                                      ? QStringLiteral("Batch files (*.bat)|*.bat")
+                                      : QStringLiteral("Shell scripts (*.sh)|*.sh"));
+    // Cancelled: the edit keeps its file.
+    Click(browseLog);
+    EXPECT_EQ(logFile->text(), dir.Path("night.log"));
+
+    EXPECT_TRUE(QDir(dir.Path()).entryList(QDir::Files).isEmpty()) << "choosing a file writes nothing";
 }

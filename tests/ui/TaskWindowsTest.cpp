@@ -23,12 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 // The scheduled-task windows over the user's real crontab (and, for a whole
@@ -481,4 +484,142 @@ TEST_F(UiTest, TaskListNeitherCallsAStartUpTaskNeverNorDropsATaskItCouldNotDelet
     Child<QAction>(&form, "actDelete")->trigger();
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_FALSE(QFile::exists(dir.Path("table")));
+}
+
+namespace {
+
+// What a real message box showed and which of its buttons it had.
+struct ShownBox
+{
+    QString Text;
+    QMessageBox::StandardButtons Buttons;
+    QMessageBox::StandardButton Default = QMessageBox::NoButton;
+};
+
+// Answers each message box that opens with the next of `answers` (a key
+// or a mouse click on a button), once per opening, and records it.
+class BoxHand
+{
+public:
+    using TAnswer = std::function<void(QMessageBox *)>;
+    explicit BoxHand(QList<TAnswer> answers) : FAnswers(std::move(answers)) {}
+
+    void operator()(QWidget *modal)
+    {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || box == FLast || FAnswers.isEmpty())
+            return;
+        FLast = box;
+        ShownBox shown{box->text(), box->standardButtons()};
+        if (QPushButton *button = box->defaultButton())
+            shown.Default = box->standardButton(button);
+        Shown << shown;
+        FAnswers.takeFirst()(box);
+    }
+
+    QList<ShownBox> Shown;
+
+private:
+    QList<TAnswer> FAnswers;
+    QPointer<QMessageBox> FLast;
+};
+
+BoxHand::TAnswer PressKey(Qt::Key key)
+{
+    return [key](QMessageBox *box) { QTest::keyClick(box, key); };
+}
+
+// A crontab program that keeps the table in a file of `dir`: the user's own
+// crontab stays untouched.
+QString StandInCrontab(const TestSupport::TempDir &dir)
+{
+    const QString program = dir.Path("crontab");
+    TestSupport::WriteFile(program, QStringLiteral("#!/bin/sh\n"
+                                                   "table='%1/table'\n"
+                                                   "case \"$1\" in\n"
+                                                   "-l) [ -e \"$table\" ] || { echo \"no crontab for me\" >&2; exit 1; }; "
+                                                   "cat \"$table\" ;;\n"
+                                                   "-) cat > \"$table\" ;;\n"
+                                                   "-r) rm -f \"$table\" ;;\n"
+                                                   "esac\n")
+                                        .arg(dir.Path())
+                                        .toUtf8());
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return program;
+}
+
+BoxHand::TAnswer ClickButton(QMessageBox::StandardButton which)
+{
+    return [which](QMessageBox *box) {
+        QAbstractButton *button = box->button(which);
+        ASSERT_NE(button, nullptr) << "the box has no such button";
+        Click(button);
+    };
+}
+
+} // namespace
+
+// The questions of the task windows are real Yes/No questions: Enter takes
+// the safe answer, "No", and only "Yes" deletes or replaces.
+TEST_F(UiTest, TaskWindowsAskYesOrNoInRealMessageBoxes)
+{
+    TestSupport::TempDir dir;
+    TCronTaskScheduler scheduler(dir.Path("state"), StandInCrontab(dir));
+    scheduler.Save(ShellTask(QStringLiteral("Nightly"), QStringLiteral("true")));
+    TDialogService::SetAnswerer({});
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+
+    // The wizard's name question: Escape and "N" keep the wizard on the
+    // name, "Y" replaces the task.
+    {
+        BoxHand hand({PressKey(Qt::Key_Escape), PressKey(Qt::Key_N), PressKey(Qt::Key_Y)});
+        FOnModal = std::ref(hand);
+        TNewTaskWizard wizard(scheduler, QCoreApplication::applicationFilePath());
+        wizard.show();
+        TypeInto(Child<QLineEdit>(&wizard, "edtApplication"), QStringLiteral("/bin/true"));
+        auto *next = Child<QPushButton>(&wizard, "btnNext");
+        Click(next);
+        TypeInto(Child<QLineEdit>(&wizard, "edtTaskName"), QStringLiteral("Nightly"));
+        ChooseKind(&wizard, QStringLiteral("When my computer starts"));
+        for (int i = 0; i < 2; ++i) {
+            Click(next);
+            EXPECT_EQ(wizard.CurrentPage(), TNewTaskWizard::TaskName);
+        }
+        Click(next);
+        EXPECT_EQ(wizard.CurrentPage(), TNewTaskWizard::AccountInfo);
+        ASSERT_EQ(hand.Shown.size(), 3);
+        for (const ShownBox &shown : hand.Shown) {
+            EXPECT_EQ(shown.Text, QStringLiteral("A task with the name Nightly already exists.  Do you want to replace it?"));
+            EXPECT_EQ(shown.Buttons, yesNo);
+            EXPECT_EQ(shown.Default, QMessageBox::No);
+        }
+        Click(next);
+        Click(next);
+        EXPECT_EQ(wizard.result(), QDialog::Accepted);
+        ASSERT_TRUE(scheduler.Find(QStringLiteral("Nightly")));
+        EXPECT_EQ(scheduler.Find(QStringLiteral("Nightly"))->ApplicationName, QStringLiteral("/bin/true"));
+    }
+
+    // The task list's delete question, asked from the toolbar's button:
+    // Enter keeps the task, a click on "Yes" deletes it.
+    BoxHand hand({PressKey(Qt::Key_Return), ClickButton(QMessageBox::Yes)});
+    FOnModal = std::ref(hand);
+    TTaskListForm form(scheduler);
+    form.show();
+    QTreeWidget *list = form.List();
+    ASSERT_EQ(RowTexts(list, 0), QStringList{"Nightly"});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QWidget *deleteButton = Child<QToolBar>(&form, "tlbTasks")->widgetForAction(Child<QAction>(&form, "actDelete"));
+    ASSERT_NE(deleteButton, nullptr);
+    Click(deleteButton);
+    EXPECT_EQ(RowTexts(list, 0), QStringList{"Nightly"});
+    EXPECT_TRUE(scheduler.Find(QStringLiteral("Nightly")));
+    Click(deleteButton);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_FALSE(scheduler.Find(QStringLiteral("Nightly")));
+    ASSERT_EQ(hand.Shown.size(), 2);
+    for (const ShownBox &shown : hand.Shown) {
+        EXPECT_EQ(shown.Text, QStringLiteral("Are you sure you want to delete the selected task(s)?"));
+        EXPECT_EQ(shown.Buttons, yesNo);
+    }
 }
