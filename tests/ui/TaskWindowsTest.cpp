@@ -515,6 +515,12 @@ public:
             shown.Default = box->standardButton(button);
         Shown << shown;
         FAnswers.takeFirst()(box);
+        // Every answer here is a key or click the box takes at once: a box
+        // still open did not understand it, and must not hang the test.
+        if (box->isVisible()) {
+            ADD_FAILURE() << "the answer did not close the box: " << shown.Text.toStdString();
+            box->reject();
+        }
     }
 
     QList<ShownBox> Shown;
@@ -551,9 +557,8 @@ QString StandInCrontab(const TestSupport::TempDir &dir)
 BoxHand::TAnswer ClickButton(QMessageBox::StandardButton which)
 {
     return [which](QMessageBox *box) {
-        QAbstractButton *button = box->button(which);
-        ASSERT_NE(button, nullptr) << "the box has no such button";
-        Click(button);
+        if (QAbstractButton *button = box->button(which))
+            Click(button);
     };
 }
 
@@ -569,10 +574,10 @@ TEST_F(UiTest, TaskWindowsAskYesOrNoInRealMessageBoxes)
     TDialogService::SetAnswerer({});
     const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
 
-    // The wizard's name question: Escape and "N" keep the wizard on the
-    // name, "Y" replaces the task.
+    // The wizard's name question: Escape and Enter keep the wizard on the
+    // name, "Yes" replaces the task.
     {
-        BoxHand hand({PressKey(Qt::Key_Escape), PressKey(Qt::Key_N), PressKey(Qt::Key_Y)});
+        BoxHand hand({PressKey(Qt::Key_Escape), PressKey(Qt::Key_Return), ClickButton(QMessageBox::Yes)});
         FOnModal = std::ref(hand);
         TNewTaskWizard wizard(scheduler, QCoreApplication::applicationFilePath());
         wizard.show();
