@@ -15,7 +15,9 @@
 #endif
 #endif
 #if defined(QM_OWN_ALLOCATOR)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizers' allocator interface; g++ ships the runtime but not
+// its header.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace TestSupport {
