@@ -56,6 +56,11 @@ TDialogAnswer TDialogService::Ask(const TDialogRequest &request)
                                                     QtFilter(request.Value));
         answer.Accepted = !answer.Value.isEmpty();
         break;
+    case TDialogKind::SaveFile:
+        answer.Value = QFileDialog::getSaveFileName(request.Parent, request.Caption, QString(),
+                                                    QtFilter(request.Value));
+        answer.Accepted = !answer.Value.isEmpty();
+        break;
     case TDialogKind::OpenUrl:
         answer.Accepted = QDesktopServices::openUrl(QUrl(request.Value));
         break;
@@ -93,6 +98,14 @@ TDialogAnswer TDialogService::Input(QWidget *parent, const QString &caption, con
 QString TDialogService::OpenFile(QWidget *parent, const QString &filter, const QString &defaultExtension)
 {
     const TDialogAnswer answer = Ask({TDialogKind::OpenFile, QStringLiteral("Open"), {}, filter, parent});
+    if (!answer.Accepted || answer.Value.isEmpty())
+        return {};
+    return WithDefaultExtension(answer.Value, defaultExtension);
+}
+
+QString TDialogService::SaveFile(QWidget *parent, const QString &filter, const QString &defaultExtension)
+{
+    const TDialogAnswer answer = Ask({TDialogKind::SaveFile, QStringLiteral("Save As"), {}, filter, parent});
     if (!answer.Accepted || answer.Value.isEmpty())
         return {};
     return WithDefaultExtension(answer.Value, defaultExtension);

@@ -10,7 +10,7 @@ class QWidget;
 // window application goes through this service, so a test can answer them
 // without a person (and without a browser). Modal windows of our own stay
 // real dialogs.
-enum class TDialogKind { Information, Warning, Error, Confirm, Input, OpenFile, OpenUrl };
+enum class TDialogKind { Information, Warning, Error, Confirm, Input, OpenFile, OpenUrl, SaveFile };
 
 struct TDialogRequest
 {
@@ -47,6 +47,8 @@ public:
     // filter: "Description (*.ext)|*.ext"; a name typed without extension
     // gets "." + defaultExtension. Empty when cancelled.
     static QString OpenFile(QWidget *parent, const QString &filter, const QString &defaultExtension);
+    // The same for a file to write; the dialog asks before replacing one.
+    static QString SaveFile(QWidget *parent, const QString &filter, const QString &defaultExtension);
     // Opens a file or web address with the system's viewer.
     static void OpenUrl(const QUrl &url);
     // Opens a text file (a batch file, say) for reading with the system's

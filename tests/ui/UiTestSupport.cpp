@@ -35,6 +35,7 @@ void UiTest::SetUp()
             answer.Accepted = FConfirm;
             break;
         case TDialogKind::OpenFile:
+        case TDialogKind::SaveFile:
             answer.Accepted = !FFiles.isEmpty();
             if (answer.Accepted)
                 answer.Value = FFiles.takeFirst();
