@@ -6,11 +6,13 @@
 #include <Qsci/qsciscintilla.h>
 
 namespace {
+// 13 pixels at the usual 96 dots per inch; QScintilla sizes its styles in
+// points and shows a font sized in pixels at its smallest.
 QFont EditorFont()
 {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(13);
+    font.setPointSize(10);
     return font;
 }
 } // namespace
