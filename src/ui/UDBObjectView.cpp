@@ -3,6 +3,10 @@
 #include "platform/uni/UUniConnection.h"
 #include "targetdb/UDBDictionary.h"
 #include "targetdb/UDBObjectFactory.h"
+#include "targetdb/UTableCreator.h"
+#include "targetdb/UTableInfo.h"
+#include "targetdb/UUniSqlExecutor.h"
+#include "ui/UCreateTableDlg.h"
 #include "ui/UDialogService.h"
 #include "ui/UFormManager.h"
 #include "ui/UWaitCursor.h"
@@ -43,6 +47,49 @@ TDBObjectView::TDBObjectView(QTreeWidget *tree, QLabel *schemaLabel, QComboBox *
 
 TDBObjectView::~TDBObjectView() = default;
 
+TCreateTableDlg &TDBObjectView::CreateTableDialog()
+{
+    if (!FCreateTableDlg)
+        FCreateTableDlg = std::make_unique<TCreateTableDlg>(FOwner);
+    // The target kind may have changed since the last use.
+    FCreator = FFactory->CreateTableCreator();
+    FCreator->SetSqlExecutor(&FFactory->GetSqlExecutor());
+    FCreateTableDlg->SetTableCreator(FCreator.get());
+    FCreateTableDlg->SetDictionary(FDictionary, GetSelectedSchema());
+    return *FCreateTableDlg;
+}
+
+void TDBObjectView::CreateTable()
+{
+    if (!FFactory)
+        return;
+    TCreateTableDlg &dialog = CreateTableDialog();
+    dialog.SetViewOnly(false);
+    dialog.SetTableName(QString());
+    dialog.FillFromSourceColumns({});
+    dialog.exec();
+    if (dialog.Created())
+        Refresh();
+}
+
+void TDBObjectView::ViewTableStruct()
+{
+    const QString table = GetSelectedTable();
+    if (table.isEmpty()) {
+        TDialogService::Information(FOwner, QStringLiteral("Please select a table."));
+        return;
+    }
+    std::unique_ptr<TTableInfo> info;
+    {
+        TWaitCursor wait;
+        info = FDictionary->GetTableInfo(GetSelectedSchema(), table);
+    }
+    TCreateTableDlg &dialog = CreateTableDialog();
+    dialog.SetViewOnly(true);
+    dialog.FillFromTableInfo(*info);
+    dialog.exec();
+}
+
 void TDBObjectView::InsertMenuItems()
 {
     if (FRefreshItem)
@@ -59,17 +106,9 @@ void TDBObjectView::InsertMenuItems()
     FPopup->insertActions(first, {FRefreshItem, FCreateTableItem, FDropTableItem, FViewStructItem, FViewDataItem});
     FPopup->insertSeparator(first);
     connect(FRefreshItem, &QAction::triggered, this, &TDBObjectView::Refresh);
-    connect(FCreateTableItem, &QAction::triggered, this, [this] {
-        TDialogService::Information(FOwner, NotAvailableYetText(QStringLiteral("Create Table")));
-    });
+    connect(FCreateTableItem, &QAction::triggered, this, &TDBObjectView::CreateTable);
     connect(FDropTableItem, &QAction::triggered, this, &TDBObjectView::DropTable);
-    connect(FViewStructItem, &QAction::triggered, this, [this] {
-        if (GetSelectedTable().isEmpty()) {
-            TDialogService::Information(FOwner, QStringLiteral("Please select a table."));
-            return;
-        }
-        TDialogService::Information(FOwner, NotAvailableYetText(QStringLiteral("View Table Struct")));
-    });
+    connect(FViewStructItem, &QAction::triggered, this, &TDBObjectView::ViewTableStruct);
     connect(FViewDataItem, &QAction::triggered, this, [this] {
         if (OnViewData)
             OnViewData();

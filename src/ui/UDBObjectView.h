@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -12,7 +13,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class TDBDictionary;
+class TCreateTableDlg;
 class TDBObjectFactory;
+class TTableCreator;
 
 // Fills the "Target DB" tree (the database, its tables and views in the
 // schema of the "Schema" drop-down) and carries the tree's popup items.
@@ -46,6 +49,10 @@ private:
     void SchemaChanged();
     void SelectionChanged();
     void DropTable();
+    void CreateTable();
+    void ViewTableStruct();
+    // The tree's one create-table dialog, bound anew for each use.
+    TCreateTableDlg &CreateTableDialog();
     QTreeWidgetItem *GroupNode(int index) const;
     // The selected level-2 node's caption under the group; empty otherwise.
     QString SelectedUnder(int group) const;
@@ -62,4 +69,6 @@ private:
     QAction *FDropTableItem = nullptr;
     QAction *FViewStructItem = nullptr;
     QAction *FViewDataItem = nullptr;
+    std::unique_ptr<TTableCreator> FCreator;
+    std::unique_ptr<TCreateTableDlg> FCreateTableDlg;
 };

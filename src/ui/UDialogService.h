@@ -49,9 +49,14 @@ public:
     // filter: "Description (*.ext)|*.ext"; a name typed without extension
     // gets "." + defaultExtension. Empty when cancelled.
     static QString OpenFile(QWidget *parent, const QString &filter, const QString &defaultExtension);
-    // The file to save to, starting at fileName; empty when cancelled.
+    // The file to save to, starting at fileName (none when empty); the
+    // dialog asks before replacing one. Empty when cancelled.
     static QString SaveFile(QWidget *parent, const QString &fileName, const QString &filter,
                             const QString &defaultExtension);
+    static QString SaveFile(QWidget *parent, const QString &filter, const QString &defaultExtension)
+    {
+        return SaveFile(parent, QString(), filter, defaultExtension);
+    }
     // Opens a file or web address with the system's viewer.
     static void OpenUrl(const QUrl &url);
     // Opens a text file (a batch file, say) for reading with the system's

@@ -1,16 +1,17 @@
 #include "ui/UFormManager.h"
 
 #include "batch/UTaskScheduler.h"
-#include "platform/ULog.h"
-#include "platform/UMemoryLogAppender.h"
+#include "mongo/UMongoObjectFactory.h"
+#include "platform/UExceptions.h"
+#include "targetdb/UDBObjectFactory.h"
 #include "ui/UDialogService.h"
+#include "ui/ULogViewerForm.h"
 #include "ui/UMDIPager.h"
 #include "ui/UTaskListForm.h"
+#include "ui/UMongoQueryForm.h"
+#include "ui/USqlForm.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QFileInfo>
 
 QString NotAvailableYetText(const QString &what) { return what + QStringLiteral(": not available yet."); }
 
@@ -33,44 +34,75 @@ void TConvertFormManager::ShowTaskList()
 
 void TConvertFormManager::ShowLog()
 {
-    QDialog viewer(Owner());
-    viewer.setObjectName(QStringLiteral("TLogViewerForm"));
-    viewer.setWindowTitle(QStringLiteral("Log"));
-    viewer.resize(700, 450);
-    auto *layout = new QVBoxLayout(&viewer);
-    auto *memo = new QPlainTextEdit(&viewer);
-    memo->setObjectName(QStringLiteral("mmoLog"));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setPlainText(DiagnosticMemoryLog().GetText());
-    layout->addWidget(memo);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &viewer);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &viewer, &QDialog::reject);
-    layout->addWidget(buttons);
+    TLogViewerForm viewer(Owner());
+    viewer.LoadLog();
     viewer.exec();
 }
 
-void TMongoConvertFormManager::OpenQueryWindow(const QString &)
+TMongoQueryForm *TMongoConvertFormManager::OpenQueryForm(const QString &caption)
 {
-    TDialogService::Information(Owner(), NotAvailableYetText(QStringLiteral("Source DB Sql Query")));
+    TMongoObjectFactory *factory = MongoObjectFactory();
+    if (!factory)
+        throw Exception(QStringLiteral("The MongoDB object factory is not created."));
+    QWidget *form = Pager()->OpenChildForm(
+        [factory] {
+            auto *query = new TMongoQueryForm;
+            query->Bind(*factory);
+            return query;
+        },
+        caption);
+    return qobject_cast<TMongoQueryForm *>(form);
 }
 
-void TMongoConvertFormManager::OpenQueryWindowAndRun(const QString &, const QString &)
+void TMongoConvertFormManager::OpenQueryWindow(const QString &captionPrefix)
 {
-    TDialogService::Information(Owner(), NotAvailableYetText(QStringLiteral("View Collection Data")));
+    OpenQueryForm(captionPrefix + QStringLiteral(" Query"));
 }
 
-void TDBConvertFormManager::OpenQueryWindow(const QString &)
+void TMongoConvertFormManager::OpenQueryWindowAndRun(const QString &query, const QString &captionPrefix)
 {
-    TDialogService::Information(Owner(), NotAvailableYetText(QStringLiteral("Target DB Sql Query")));
+    if (TMongoQueryForm *form = OpenQueryForm(captionPrefix + u' ' + query)) {
+        form->SetQueryText(query);
+        form->Run();
+    }
 }
 
-void TDBConvertFormManager::OpenQueryWindowAndRun(const QString &, const QString &)
+TSqlForm *TDBConvertFormManager::OpenSqlForm(const QString &caption)
 {
-    TDialogService::Information(Owner(), NotAvailableYetText(QStringLiteral("View Table Data")));
+    TDBObjectFactory *factory = DBObjectFactory();
+    if (!factory)
+        throw Exception(QStringLiteral("The target object factory is not created."));
+    QWidget *form = Pager()->OpenChildForm(
+        [factory] {
+            auto *sql = new TSqlForm;
+            sql->Bind(*factory);
+            return sql;
+        },
+        caption);
+    return qobject_cast<TSqlForm *>(form);
 }
 
-void TDBConvertFormManager::OpenSqlFile(const QString &, const QString &)
+void TDBConvertFormManager::OpenQueryWindow(const QString &captionPrefix)
 {
-    TDialogService::Information(Owner(), NotAvailableYetText(QStringLiteral("Open Target Sql File")));
+    OpenSqlForm(captionPrefix + QStringLiteral(" Query"));
+}
+
+void TDBConvertFormManager::OpenQueryWindowAndRun(const QString &query, const QString &captionPrefix)
+{
+    if (TSqlForm *form = OpenSqlForm(captionPrefix + u' ' + query)) {
+        form->SetSqlText(query);
+        form->RunSql();
+    }
+}
+
+void TDBConvertFormManager::OpenSqlFile(const QString &fileName, const QString &captionPrefix)
+{
+    TSqlForm *form = OpenSqlForm(captionPrefix + u' ' + QFileInfo(fileName).fileName());
+    if (!form)
+        return;
+    try {
+        form->LoadFromFile(fileName);
+    } catch (const Exception &error) {
+        TDialogService::Error(Owner(), error.Message());
+    }
 }

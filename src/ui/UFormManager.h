@@ -7,6 +7,8 @@ class QMdiArea;
 class QTabBar;
 class QWidget;
 class TMDIPager;
+class TMongoQueryForm;
+class TSqlForm;
 
 // What the main window asks of whoever keeps its child windows.
 class TFormManager
@@ -58,6 +60,9 @@ public:
 
     void OpenQueryWindow(const QString &captionPrefix);
     void OpenQueryWindowAndRun(const QString &query, const QString &captionPrefix);
+
+private:
+    TMongoQueryForm *OpenQueryForm(const QString &caption);
 };
 
 // The target side's SQL windows.
@@ -69,6 +74,10 @@ public:
     void OpenQueryWindow(const QString &captionPrefix);
     void OpenQueryWindowAndRun(const QString &query, const QString &captionPrefix);
     void OpenSqlFile(const QString &fileName, const QString &captionPrefix);
+
+private:
+    // A new SQL window on the target; null when it could not be made.
+    TSqlForm *OpenSqlForm(const QString &caption);
 };
 
 // The text shown by window actions whose windows come later.

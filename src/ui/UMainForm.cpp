@@ -12,6 +12,7 @@
 #include "targetdb/UDBDictionary.h"
 #include "targetdb/UDBObjectFactory.h"
 #include "targetdb/USSHHostKey.h"
+#include "ui/UCreateTableDlg.h"
 #include "ui/UDBFacade.h"
 #include "ui/UDBObjectView.h"
 #include "ui/UDialogFactory.h"
@@ -94,6 +95,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), FUi(std::make_uniqu
 {
     FUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The wizards' "Create New Table" opens the dialog of this window.
+    InstallCreateTableDialog();
     FUi->pnlBg->setMinimumWidth(120);
     // Wide enough for both page captions ("Mongo (Source)", "PostgreSQL (Target)").
     FUi->splMain->setSizes({280, 952 - 280});
@@ -440,6 +443,7 @@ void TMainForm::ShowDatabaseInfo()
 
 void InstallWindowApplication()
 {
+    InstallCreateTableDialog();
     SetErrorReportHandler([](const QString &message) {
         TDialogService::Error(QApplication::activeWindow(), message, QStringLiteral("Quillmere"));
     });

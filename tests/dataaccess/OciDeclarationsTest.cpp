@@ -115,6 +115,7 @@ TEST(OciDeclarations, ScalarTypesAndCallTypesAgree)
     EXPECT_TRUE((SameCall<TOCIStmtFetch2, decltype(&Oci::OCIStmtFetch2)>));
     EXPECT_TRUE((SameCall<TOCITransCommit, decltype(&Oci::OCITransCommit)>));
     EXPECT_TRUE((SameCall<TOCITransRollback, decltype(&Oci::OCITransRollback)>));
+    EXPECT_TRUE((SameCall<TOCIBreak, decltype(&Oci::OCIBreak)>));
     EXPECT_TRUE((SameCall<TOCIErrorGet, decltype(&Oci::OCIErrorGet)>));
     EXPECT_TRUE((SameCall<TOCILobGetLength2, decltype(&Oci::OCILobGetLength2)>));
     EXPECT_TRUE((SameCall<TOCILobRead2, decltype(&Oci::OCILobRead2)>));

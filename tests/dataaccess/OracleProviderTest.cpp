@@ -39,6 +39,7 @@ TEST_F(OracleProviderTest, LogonMakesTheDocumentedCallsAndLogoffFreesEverything)
     const QStringList expectedLogon{
         QStringLiteral("OCIEnvNlsCreate mode=1 charset=873 ncharset=873"),
         QStringLiteral("OCIHandleAlloc type=2"),
+        QStringLiteral("OCIHandleAlloc type=2"),  // the error handle of Cancel (OCIBreak from another thread)
         QStringLiteral("OCIHandleAlloc type=8"),
         QStringLiteral("OCIHandleAlloc type=3"),
         QStringLiteral("OCIHandleAlloc type=9"),
@@ -64,7 +65,7 @@ TEST_F(OracleProviderTest, LogonMakesTheDocumentedCallsAndLogoffFreesEverything)
         QStringLiteral("OCISessionEnd"),         QStringLiteral("OCIServerDetach"),
         QStringLiteral("OCIHandleFree type=9"),  QStringLiteral("OCIHandleFree type=3"),
         QStringLiteral("OCIHandleFree type=8"),  QStringLiteral("OCIHandleFree type=2"),
-        QStringLiteral("OCIHandleFree type=1 live=0"),
+        QStringLiteral("OCIHandleFree type=2"),  QStringLiteral("OCIHandleFree type=1 live=0"),
     };
     EXPECT_EQ(Log(), expectedLogoff);
 }

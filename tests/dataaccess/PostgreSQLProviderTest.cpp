@@ -9,7 +9,10 @@
 #include "platform/uni/UUniQuery.h"
 #include "platform/uni/UUniScript.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -367,6 +370,94 @@ TEST_F(PostgreSQLProviderTest, PreparedStatementsFollowTheConnectionLifecycle)
     EXPECT_EQ(orphan.Connection(), nullptr);
     orphan.SetSQL(QStringLiteral("select 1"));
     EXPECT_THROW(orphan.Open(), EUniError);
+}
+
+} // namespace
+
+namespace {
+
+// With fetch-all off rows come from the server as they are fetched: the
+// session is in use until the result ends or the query closes, a query
+// closed early leaves the session ready for the next statement, a failure
+// after some rows comes with the row that hits it, and in a transaction the
+// whole result is read as before (the savepoint rule needs it).
+TEST_F(PostgreSQLProviderTest, RowsAreReadAsFetchedWhenFetchAllIsOff)
+{
+    FConnection.ExecSQL(QStringLiteral("create table many as select g as id, decode(lpad(to_hex(g), 4, '0'), 'hex') "
+                                       "as raw from generate_series(1, 50000) g"));
+    TUniQuery query(&FConnection);
+    query.SetFetchAll(false);
+    query.SetSQL(QStringLiteral("select id, raw from many order by id"));
+    const size_t before = TestSupport::HeapInUse();
+    query.Open();
+    // The first row is there; the other 49,999 are not held by the client.
+    EXPECT_LT(TestSupport::HeapInUse() - before, 1000000u);
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.Field(0).AsInteger(), 1);
+    EXPECT_EQ(query.Field(1).AsBytes(), QByteArray::fromHex("0001"));
+    query.Next();
+    EXPECT_EQ(query.Field(0).AsInteger(), 2);
+    query.Close();
+    EXPECT_EQ(Count(QStringLiteral("many")), 50000);
+
+    // Read to the end: every row once, in order.
+    query.Open();
+    int rows = 0;
+    for (; !query.Eof(); query.Next())
+        ASSERT_EQ(query.Field(0).AsInteger(), ++rows);
+    EXPECT_EQ(rows, 50000);
+
+    // A query that fails after its first rows fails on the fetch.
+    query.SetSQL(QStringLiteral("select 10 / (3 - g) from generate_series(1, 5) g"));
+    query.Open();
+    EXPECT_EQ(query.Field(0).AsInteger(), 5);
+    EXPECT_THROW({ while (!query.Eof()) query.Next(); }, EUniError);
+    query.Close();
+    EXPECT_EQ(Count(QStringLiteral("many")), 50000);
+
+    FConnection.StartTransaction();
+    query.SetSQL(QStringLiteral("select id from many where id <= 3 order by id"));
+    query.Open();
+    int inTransaction = 0;
+    for (; !query.Eof(); query.Next())
+        ++inTransaction;
+    EXPECT_EQ(inTransaction, 3);
+    FConnection.Commit();
+}
+
+// Cancel from another thread stops the statement this session runs, with
+// the server's message, and the session goes on.
+TEST_F(PostgreSQLProviderTest, CancelStopsTheRunningStatement)
+{
+    std::atomic<bool> started{false};
+    QString message;
+    std::thread worker([&] {
+        TUniQuery query(&FConnection);
+        query.SetSQL(QStringLiteral("select pg_sleep(60)"));
+        started = true;
+        try {
+            query.Open();
+        } catch (const EUniError &error) {
+            message = error.Message();
+        }
+    });
+    TUniConnection watcher;
+    Configure(watcher);
+    watcher.Connect();
+    // Cancel once the server shows the statement running.
+    for (int i = 0; i < 500; ++i) {
+        TUniQuery running(&watcher);
+        running.SetSQL(QStringLiteral("select count(*) from pg_stat_activity where query = 'select pg_sleep(60)' "
+                                      "and state = 'active'"));
+        running.Open();
+        if (started && running.Field(0).AsInteger() > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    FConnection.Cancel();
+    worker.join();
+    EXPECT_TRUE(message.contains(QStringLiteral("canceling statement due to user request"))) << message.toStdString();
+    EXPECT_EQ(FConnection.ExecSQL(QStringLiteral("set search_path to qm_dataaccess")), 0);
 }
 
 } // namespace

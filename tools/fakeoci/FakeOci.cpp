@@ -14,6 +14,8 @@
 #include "FakeOciTables.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -913,6 +915,42 @@ FAKEOCI_EXPORT sword OCIBindByName(OCIStmt *stmtp, OCIBind **bindpp, OCIError *e
     return OCI_SUCCESS;
 }
 
+namespace {
+// Breaks asked for per server context, waiting for a statement that runs
+// until one comes ("wait-for-break").
+std::mutex GBreakMutex;
+std::condition_variable GBreakArrived;
+std::set<const void *> GBreaks;
+
+// Blocks until OCIBreak names the server. A test that never breaks would
+// hang; after two minutes the statement ends as if broken, so the run fails
+// rather than stalls.
+void WaitForBreak(const void *server)
+{
+    std::unique_lock lock(GBreakMutex);
+    GBreakArrived.wait_for(lock, std::chrono::minutes(2), [server] { return GBreaks.count(server) > 0; });
+    GBreaks.erase(server);
+}
+} // namespace
+
+FAKEOCI_EXPORT sword OCIBreak(void *hndlp, OCIError *)
+{
+    const void *server = nullptr;
+    if (auto *context = Live<SvcCtx>(hndlp, OCI_HTYPE_SVCCTX))
+        server = context->AttachedServer;
+    else if (Live<Server>(hndlp, OCI_HTYPE_SERVER))
+        server = hndlp;
+    else
+        return Invalid("OCIBreak", hndlp, OCI_HTYPE_SVCCTX);
+    Log("OCIBreak");
+    {
+        std::lock_guard lock(GBreakMutex);
+        GBreaks.insert(server);
+    }
+    GBreakArrived.notify_all();
+    return OCI_SUCCESS;
+}
+
 FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *errhp, ub4 iters, ub4,
                                     const OCISnapshot *, OCISnapshot *, ub4 mode)
 {
@@ -939,6 +977,10 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
     if (!order.empty())
         return Fail(errhp, order);
     const Answer *reply = stmt->Reply;
+    if (reply && reply->WaitForBreak) {
+        WaitForBreak(context->AttachedServer);
+        return Fail(errhp, "ORA-01013: user requested cancel of current operation");
+    }
     if (reply && !reply->Error.empty()
         && (reply->ErrorAtExecution == 0 || reply->ErrorAtExecution == stmt->Executions))
         return Fail(errhp, reply->Error);

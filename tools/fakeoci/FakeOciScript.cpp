@@ -138,7 +138,7 @@ Script LoadScript(const char *fileName)
         } else if (keyword == "charset") {
             script.Charset = rest;
         } else if (keyword == "when") {
-            script.Answers.push_back(Answer{Normalize(rest), {}, {}, {}, 0, -1});
+            script.Answers.push_back(Answer{Normalize(rest), {}, {}, {}, 0, -1, false});
             inTable = false;
         } else if (keyword == "table") {
             script.Tables.push_back(Table{Normalize(rest), {}, {}});
@@ -166,6 +166,8 @@ Script LoadScript(const char *fileName)
             const size_t gap = rest.find(' ');
             answer->ErrorAtExecution = std::stoi(rest.substr(0, gap));
             answer->Error = Trim(rest.substr(gap + 1));
+        } else if (keyword == "wait-for-break") {
+            answer->WaitForBreak = true;
         } else if (keyword == "rows-affected") {
             answer->RowsAffected = std::stol(rest);
         } else {

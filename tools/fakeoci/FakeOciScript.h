@@ -27,6 +27,7 @@ struct Answer
     std::string Error;        // "ORA-nnnnn: text" raised by OCIStmtExecute
     int ErrorAtExecution = 0; // 0: every execution; n: only the n-th of one statement
     long RowsAffected = -1;   // -1: the number of iterations
+    bool WaitForBreak = false; // OCIStmtExecute runs until OCIBreak, then fails with ORA-01013
 };
 
 // A table the fake keeps rows of: statements that name it (insert, update,

@@ -5,6 +5,7 @@
 // with both trees filled.
 
 #include "TaskScreenshots.h"
+#include "QueryWindowScenes.h"
 #include "app/UApp.h"
 #include "app/UQuillmere.h"
 #include "mongo/UMongoConnection.h"
@@ -177,6 +178,7 @@ void Render()
     info.hide();
 
     RenderTaskScenes(&form, [](QWidget *window, const QString &name) { Save(Grab(window), name); });
+    RenderQueryWindowScenes(&form, loggedOn, Save);
 }
 } // namespace
 

@@ -21,5 +21,10 @@ create table shop.orders (order_no integer primary key, customer text, amount nu
 create table shop.returns (order_no integer, reason text, returned date);
 create table shop.customers (name text primary key, city text);
 create view shop.open_orders as select * from shop.orders where amount > 0;
+insert into shop.orders
+  select g, (array['Léa Müller', 'Tomás Ortega', 'Ann Lee', 'Piotr Nowak'])[1 + g % 4], round((g * 37.5) % 900, 2),
+         timestamp '2025-03-01 09:00' + g * interval '7 hours'
+    from generate_series(1001, 1060) g;
+insert into shop.returns select order_no, null, date '2025-04-01' from shop.orders where order_no % 9 = 0;
 SQL
 QT_QPA_PLATFORM=offscreen "$build/qm_screenshots" docs/images

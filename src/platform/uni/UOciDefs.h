@@ -167,6 +167,8 @@ using TOCIStmtFetch2 = sword (*)(OCIStmt *stmthp, OCIError *errhp, ub4 nrows, ub
                                  ub4 mode);
 using TOCITransCommit = sword (*)(OCISvcCtx *svchp, OCIError *errhp, ub4 flags);
 using TOCITransRollback = sword (*)(OCISvcCtx *svchp, OCIError *errhp, ub4 flags);
+// hndlp: the service context or the server context whose running call is to stop.
+using TOCIBreak = sword (*)(void *hndlp, OCIError *errhp);
 using TOCIErrorGet = sword (*)(void *hndlp, ub4 recordno, OraText *sqlstate, sb4 *errcodep, OraText *bufp,
                                ub4 bufsiz, ub4 type);
 using TOCILobGetLength2 = sword (*)(OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, oraub8 *lenp);

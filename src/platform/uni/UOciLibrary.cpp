@@ -82,6 +82,7 @@ TOciApi ResolveApi(void *library, const QString &path)
     Resolve(library, path, "OCIStmtFetch2", api.StmtFetch2);
     Resolve(library, path, "OCITransCommit", api.TransCommit);
     Resolve(library, path, "OCITransRollback", api.TransRollback);
+    Resolve(library, path, "OCIBreak", api.Break);
     Resolve(library, path, "OCIErrorGet", api.ErrorGet);
     Resolve(library, path, "OCILobGetLength2", api.LobGetLength2);
     Resolve(library, path, "OCILobRead2", api.LobRead2);

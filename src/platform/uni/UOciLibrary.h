@@ -30,6 +30,7 @@ struct TOciApi
     TOCIStmtFetch2 StmtFetch2 = nullptr;
     TOCITransCommit TransCommit = nullptr;
     TOCITransRollback TransRollback = nullptr;
+    TOCIBreak Break = nullptr;
     TOCIErrorGet ErrorGet = nullptr;
     TOCILobGetLength2 LobGetLength2 = nullptr;
     TOCILobRead2 LobRead2 = nullptr;

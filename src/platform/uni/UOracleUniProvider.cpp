@@ -77,6 +77,7 @@ void TOracleUniProvider::Connect(const TUniConnectSettings &settings)
                                                           : diagnostic));
         }
         FError = AllocateHandle<OCIError>(OCI_HTYPE_ERROR);
+        FBreakError = AllocateHandle<OCIError>(OCI_HTYPE_ERROR);
         FServer = AllocateHandle<OCIServer>(OCI_HTYPE_SERVER);
         FServiceContext = AllocateHandle<OCISvcCtx>(OCI_HTYPE_SVCCTX);
         FSession = AllocateHandle<OCISession>(OCI_HTYPE_SESSION);
@@ -148,6 +149,7 @@ void TOracleUniProvider::Disconnect() noexcept
     FSession.reset();
     FServiceContext.reset();
     FServer.reset();
+    FBreakError.reset();
     FError.reset();
     FEnvironment.reset();
 }
@@ -176,6 +178,12 @@ QString TOracleUniProvider::ServerVersion() const
 {
     static const QRegularExpression version(QStringLiteral("\\d+(\\.\\d+)+"));
     return version.match(FVersionBanner).captured();
+}
+
+void TOracleUniProvider::Cancel() noexcept
+{
+    if (FApi && FServiceContext && FBreakError && FSessionBegun)
+        FApi->Break(FServiceContext.get(), FBreakError.get());
 }
 
 std::unique_ptr<TUniStatement> TOracleUniProvider::CreateStatement()

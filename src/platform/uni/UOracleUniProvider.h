@@ -29,6 +29,9 @@ public:
     QString ServerVersionFull() const override { return FVersionBanner; }
 
     std::unique_ptr<TUniStatement> CreateStatement() override;
+    // OCIBreak from another thread (the environment is threaded); the
+    // interrupted call fails with ORA-01013.
+    void Cancel() noexcept override;
     QString MetaDataSql(const QString &kind) const override;
 
     // For the statements of this session.
@@ -52,6 +55,8 @@ private:
     TOciHandle<OCIServer> FServer;
     TOciHandle<OCISvcCtx> FServiceContext;
     TOciHandle<OCISession> FSession;
+    // Cancel's own: the running call's thread owns FError meanwhile.
+    TOciHandle<OCIError> FBreakError;
     bool FAttached = false;
     bool FSessionBegun = false;
     bool FInTransaction = false;

@@ -15,3 +15,9 @@ struct TPgResultClear
     void operator()(PGresult *result) const noexcept { PQclear(result); }
 };
 using TPgResult = std::unique_ptr<PGresult, TPgResultClear>;
+
+struct TPgCancelFree
+{
+    void operator()(PGcancel *cancel) const noexcept { PQfreeCancel(cancel); }
+};
+using TPgCancel = std::unique_ptr<PGcancel, TPgCancelFree>;

@@ -225,14 +225,61 @@ TPgResult TPostgreSQLStatement::ExecuteProtected()
     return statementResult;
 }
 
+TPgResult TPostgreSQLStatement::ExecuteStreaming()
+{
+    PGconn *connection = FProvider.Handle();
+    if (!SendStatement() || !PQsetSingleRowMode(connection)) {
+        DrainStream(false);
+        ThrowPgError(connection, nullptr);
+    }
+    FStreaming = true;
+    TPgResult first(PQgetResult(connection));
+    const ExecStatusType status = PQresultStatus(first.get());
+    if (status != PGRES_SINGLE_TUPLE) {
+        // No rows (TUPLES_OK with the columns), a command or an error: the
+        // statement has ended, only its closing null result is left.
+        DrainStream(false);
+        if (!first)
+            ThrowPgError(connection, nullptr);
+    }
+    return first;
+}
+
+void TPostgreSQLStatement::DrainStream(bool cancel) noexcept
+{
+    if (!FStreaming)
+        return;
+    FStreaming = false;
+    PGconn *connection = FProvider.Handle();
+    if (!connection)
+        return;
+    // Rows left unread: ask the server to stop rather than reading them all.
+    if (cancel)
+        FProvider.Cancel();
+    while (TPgResult rest{PQgetResult(connection)}) {
+        if (PQstatus(connection) == CONNECTION_BAD)
+            break;
+    }
+}
+
+void TPostgreSQLStatement::DecodeRow()
+{
+    for (size_t i = 0; i < FByteaColumns.size(); ++i)
+        if (FByteaColumns[i] && !PQgetisnull(FResult.get(), FRow, static_cast<int>(i)))
+            DecodeBytea(PQgetvalue(FResult.get(), FRow, static_cast<int>(i)),
+                        PQgetlength(FResult.get(), FRow, static_cast<int>(i)), FByteaValues[i]);
+}
+
 bool TPostgreSQLStatement::Execute(const std::vector<std::unique_ptr<TUniParam>> &params)
 {
     CloseCursor();
     for (size_t i = 0; i < FValues.size() && i < params.size(); ++i)
         SetValue(static_cast<int>(i), *params[i]);
-    TPgResult result = FProvider.InTransaction() ? ExecuteProtected() : ExecutePlain();
+    const bool streaming = !FFetchAll && !FProvider.InTransaction();
+    TPgResult result = FProvider.InTransaction() ? ExecuteProtected() : streaming ? ExecuteStreaming() : ExecutePlain();
     const ExecStatusType status = PQresultStatus(result.get());
-    if (status == PGRES_TUPLES_OK) {
+    if (status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
+        FRowPending = status == PGRES_SINGLE_TUPLE;
         FResult = std::move(result);
         FRowsAffected = 0;
         FRow = -1;
@@ -263,13 +310,32 @@ std::vector<TUniColumnInfo> TPostgreSQLStatement::Columns()
 
 bool TPostgreSQLStatement::Fetch()
 {
+    if (FStreaming) {
+        if (FRowPending) {
+            FRowPending = false;
+            FRow = 0;
+            DecodeRow();
+            return true;
+        }
+        PGconn *connection = FProvider.Handle();
+        TPgResult next(PQgetResult(connection));
+        const ExecStatusType status = PQresultStatus(next.get());
+        if (status == PGRES_SINGLE_TUPLE) {
+            FResult = std::move(next);
+            FRow = 0;
+            DecodeRow();
+            return true;
+        }
+        DrainStream(false);
+        FRow = -1;
+        if (status != PGRES_TUPLES_OK)
+            ThrowPgError(connection, next.get());
+        return false;
+    }
     if (!FResult || FRow + 1 >= PQntuples(FResult.get()))
         return false;
     ++FRow;
-    for (size_t i = 0; i < FByteaColumns.size(); ++i)
-        if (FByteaColumns[i] && !PQgetisnull(FResult.get(), FRow, static_cast<int>(i)))
-            DecodeBytea(PQgetvalue(FResult.get(), FRow, static_cast<int>(i)),
-                        PQgetlength(FResult.get(), FRow, static_cast<int>(i)), FByteaValues[i]);
+    DecodeRow();
     return true;
 }
 
@@ -285,6 +351,8 @@ TUniRawValue TPostgreSQLStatement::Value(int column) const
 
 void TPostgreSQLStatement::CloseCursor() noexcept
 {
+    DrainStream(true);
+    FRowPending = false;
     FResult.reset();
     FRow = -1;
 }

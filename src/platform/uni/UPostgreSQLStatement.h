@@ -11,7 +11,8 @@ class TPostgreSQLUniProvider;
 // on the server once (PQprepare) and run with PQexecPrepared; a one-off one
 // goes with PQexecParams. Values travel as text, bytes in binary form; the
 // text buffers of the parameters are reused from run to run. Rows are read
-// from the whole result of the execution.
+// from the whole result of the execution, or, with fetch-all off and outside
+// a transaction, one by one in libpq's single-row mode as they are fetched.
 class TPostgreSQLStatement : public TUniStatement
 {
 public:
@@ -26,12 +27,19 @@ public:
     bool Fetch() override;
     TUniRawValue Value(int column) const override;
     void CloseCursor() noexcept override;
+    void SetFetchAll(bool fetchAll) override { FFetchAll = fetchAll; }
 
 private:
     void SetValue(int index, const TUniParam &param);
     bool SendStatement();
     TPgResult ExecuteProtected();
     TPgResult ExecutePlain();
+    // Single-row mode: sends the statement and reads its first result.
+    TPgResult ExecuteStreaming();
+    // Reads what the server still sends for a streamed statement; cancel
+    // first when rows are left that nobody will read.
+    void DrainStream(bool cancel) noexcept;
+    void DecodeRow();
 
     TPostgreSQLUniProvider &FProvider;
     QByteArray FSql;
@@ -45,4 +53,7 @@ private:
     std::vector<bool> FByteaColumns;
     std::vector<QByteArray> FByteaValues; // bytea values of the current row, decoded
     qint64 FRowsAffected = 0;
+    bool FFetchAll = true;
+    bool FStreaming = false;   // a single-row-mode result is being read
+    bool FRowPending = false;  // FResult holds a row not yet handed out
 };

@@ -78,6 +78,7 @@ void TPostgreSQLUniProvider::Connect(const TUniConnectSettings &settings)
     if (PQresultStatus(zone.get()) != PGRES_COMMAND_OK)
         throw EUniError(QString::fromUtf8(PQerrorMessage(connection.get())).trimmed());
     FConnection = std::move(connection);
+    FCancel.reset(PQgetCancel(FConnection.get()));
     FInTransaction = false;
 
     TPgResult version(PQexec(FConnection.get(), "select version()"));
@@ -87,6 +88,7 @@ void TPostgreSQLUniProvider::Connect(const TUniConnectSettings &settings)
 
 void TPostgreSQLUniProvider::Disconnect() noexcept
 {
+    FCancel.reset();
     FConnection.reset();
     FInTransaction = false;
 }
@@ -132,6 +134,15 @@ QString TPostgreSQLUniProvider::ServerVersion() const
 std::unique_ptr<TUniStatement> TPostgreSQLUniProvider::CreateStatement()
 {
     return std::make_unique<TPostgreSQLStatement>(*this);
+}
+
+void TPostgreSQLUniProvider::Cancel() noexcept
+{
+    if (!FCancel)
+        return;
+    char message[256] = {};
+    if (!PQcancel(FCancel.get(), message, sizeof message))
+        GetLogger().Info(QStringLiteral("PostgreSQL: the cancel request failed: ") + QString::fromUtf8(message));
 }
 
 QString TPostgreSQLUniProvider::MetaDataSql(const QString &kind) const

@@ -31,6 +31,8 @@ public:
     QString ServerVersionFull() const override { return FVersionBanner; }
 
     std::unique_ptr<TUniStatement> CreateStatement() override;
+    // PQcancel: a request of its own to the server, safe from any thread.
+    void Cancel() noexcept override;
     QString MetaDataSql(const QString &kind) const override;
 
     // For the statements of this connection.
@@ -41,6 +43,7 @@ public:
 
 private:
     TPgConnection FConnection;
+    TPgCancel FCancel; // made at logon, so that Cancel touches no shared state
     bool FInTransaction = false;
     QString FVersionBanner;
     quint64 FStatementCount = 0;

@@ -50,6 +50,12 @@ void TUniConnection::Connect()
     FProvider = std::move(provider);
 }
 
+void TUniConnection::Cancel() noexcept
+{
+    if (FProvider)
+        FProvider->Cancel();
+}
+
 void TUniConnection::Disconnect() noexcept
 {
     if (!FProvider)

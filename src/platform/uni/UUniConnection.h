@@ -60,6 +60,11 @@ public:
     QString ServerVersion() const;
     QString ServerVersionFull() const;
 
+    // Asks the server to stop the statement now running on this connection,
+    // from another thread (see TUniProvider::Cancel); the caller keeps the
+    // connection alive meanwhile.
+    void Cancel() noexcept;
+
     // Runs one statement without parameters; returns the rows it affected.
     qint64 ExecSQL(const QString &sql);
 

@@ -44,6 +44,12 @@ public:
 
     virtual std::unique_ptr<TUniStatement> CreateStatement() = 0;
 
+    // Asks the server to stop the statement this session is running. Made
+    // for another thread than the one running the statement (a window's Stop
+    // while a worker waits); the interrupted call then fails with the
+    // database's "cancelled" error. Does nothing when nothing runs.
+    virtual void Cancel() noexcept {}
+
     // The catalogue query of a metadata kind ("Tables", "Columns", "Indexes",
     // "IndexColumns") with one ":NAME" parameter per restriction it takes;
     // empty for an unknown kind. Its column names are the metadata names.

@@ -111,6 +111,7 @@ void TUniQuery::PrepareStatement(bool reusable)
     if (log.IsDebugEnabled())
         log.Debug((reusable ? QStringLiteral("Prepare: ") : QStringLiteral("Execute: ")) + FSql);
     std::unique_ptr<TUniStatement> statement = provider.CreateStatement();
+    statement->SetFetchAll(FFetchAll);
     statement->Prepare(FParsed, reusable);
     FStatement = std::move(statement);
     FTemporary = !reusable;

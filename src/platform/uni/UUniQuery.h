@@ -43,6 +43,13 @@ public:
     TUniParam &ParamByName(const QString &name);
     TUniParam *FindParam(const QString &name);
 
+    // True (the default) lets a provider read a result whole at execution;
+    // false makes it read rows from the server as Next asks for them, so a
+    // query over millions of rows opens at once in bounded memory. Takes
+    // effect at the next Prepare or Open.
+    void SetFetchAll(bool fetchAll) noexcept { FFetchAll = fetchAll; }
+    bool FetchAll() const noexcept { return FFetchAll; }
+
     void Prepare();
     void Unprepare() noexcept;
     bool Prepared() const noexcept { return FStatement != nullptr && !FTemporary; }
@@ -79,6 +86,7 @@ private:
     TUniConnection *FConnection = nullptr;
     QString FSql;
     bool FParamCheck = true;
+    bool FFetchAll = true;
     bool FParamsParsed = false;
     TParsedSql FParsed;
     std::vector<std::unique_ptr<TUniParam>> FParams;

@@ -33,4 +33,8 @@ public:
     virtual bool Fetch() = 0; // false after the last row
     virtual TUniRawValue Value(int column) const = 0;
     virtual void CloseCursor() noexcept = 0;
+
+    // False: rows are read from the server as they are fetched rather than
+    // all at once by the execution (a result larger than memory).
+    virtual void SetFetchAll(bool) {}
 };
