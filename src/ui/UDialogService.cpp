@@ -44,6 +44,16 @@ TDialogAnswer TDialogService::Ask(const TDialogRequest &request)
                                                 QMessageBox::Ok | QMessageBox::Cancel,
                                                 QMessageBox::Cancel) == QMessageBox::Ok;
         break;
+    case TDialogKind::Question:
+        answer.Accepted = QMessageBox::question(request.Parent, request.Caption, request.Text,
+                                                QMessageBox::Yes | QMessageBox::No,
+                                                QMessageBox::No) == QMessageBox::Yes;
+        break;
+    case TDialogKind::SaveFile:
+        answer.Value = QFileDialog::getSaveFileName(request.Parent, request.Caption, request.Text,
+                                                    QtFilter(request.Value));
+        answer.Accepted = !answer.Value.isEmpty();
+        break;
     case TDialogKind::Input: {
         bool ok = false;
         answer.Value = QInputDialog::getText(request.Parent, request.Caption, request.Text, QLineEdit::Normal,
@@ -84,6 +94,12 @@ bool TDialogService::Confirm(QWidget *parent, const QString &text, const QString
         .Accepted;
 }
 
+bool TDialogService::Question(QWidget *parent, const QString &text, const QString &caption)
+{
+    return Ask({TDialogKind::Question, caption.isEmpty() ? QStringLiteral("Confirm") : caption, text, {}, parent})
+        .Accepted;
+}
+
 TDialogAnswer TDialogService::Input(QWidget *parent, const QString &caption, const QString &label,
                                     const QString &value)
 {
@@ -93,6 +109,15 @@ TDialogAnswer TDialogService::Input(QWidget *parent, const QString &caption, con
 QString TDialogService::OpenFile(QWidget *parent, const QString &filter, const QString &defaultExtension)
 {
     const TDialogAnswer answer = Ask({TDialogKind::OpenFile, QStringLiteral("Open"), {}, filter, parent});
+    if (!answer.Accepted || answer.Value.isEmpty())
+        return {};
+    return WithDefaultExtension(answer.Value, defaultExtension);
+}
+
+QString TDialogService::SaveFile(QWidget *parent, const QString &fileName, const QString &filter,
+                                 const QString &defaultExtension)
+{
+    const TDialogAnswer answer = Ask({TDialogKind::SaveFile, QStringLiteral("Save As"), fileName, filter, parent});
     if (!answer.Accepted || answer.Value.isEmpty())
         return {};
     return WithDefaultExtension(answer.Value, defaultExtension);

@@ -10,7 +10,7 @@ class QWidget;
 // window application goes through this service, so a test can answer them
 // without a person (and without a browser). Modal windows of our own stay
 // real dialogs.
-enum class TDialogKind { Information, Warning, Error, Confirm, Input, OpenFile, OpenUrl };
+enum class TDialogKind { Information, Warning, Error, Confirm, Input, OpenFile, OpenUrl, Question, SaveFile };
 
 struct TDialogRequest
 {
@@ -41,12 +41,17 @@ public:
     static void Error(QWidget *parent, const QString &text, const QString &caption = QString());
     // OK and Cancel; true on OK.
     static bool Confirm(QWidget *parent, const QString &text, const QString &caption = QString());
+    // Yes and No; true on Yes.
+    static bool Question(QWidget *parent, const QString &text, const QString &caption = QString());
     // Accepted with the typed text, or not accepted when cancelled.
     static TDialogAnswer Input(QWidget *parent, const QString &caption, const QString &label,
                                const QString &value = QString());
     // filter: "Description (*.ext)|*.ext"; a name typed without extension
     // gets "." + defaultExtension. Empty when cancelled.
     static QString OpenFile(QWidget *parent, const QString &filter, const QString &defaultExtension);
+    // The file to save to, starting at fileName; empty when cancelled.
+    static QString SaveFile(QWidget *parent, const QString &fileName, const QString &filter,
+                            const QString &defaultExtension);
     // Opens a file or web address with the system's viewer.
     static void OpenUrl(const QUrl &url);
     // Opens a text file (a batch file, say) for reading with the system's

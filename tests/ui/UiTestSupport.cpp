@@ -31,10 +31,12 @@ void UiTest::SetUp()
         TDialogAnswer answer;
         switch (request.Kind) {
         case TDialogKind::Confirm:
+        case TDialogKind::Question:
             FMessages << request.Caption + QStringLiteral(": ") + request.Text;
             answer.Accepted = FConfirm;
             break;
         case TDialogKind::OpenFile:
+        case TDialogKind::SaveFile:
             answer.Accepted = !FFiles.isEmpty();
             if (answer.Accepted)
                 answer.Value = FFiles.takeFirst();

@@ -23,9 +23,9 @@ protected:
 
     // The message boxes shown so far, "caption: text".
     QStringList FMessages;
-    // The answer to the next confirmations (OK when true).
+    // The answer to the next confirmations and questions (OK or Yes when true).
     bool FConfirm = true;
-    // Files the next file dialogs choose, in order.
+    // Files the next open and save dialogs choose, in order.
     QStringList FFiles;
     // Links opened with the system's viewer.
     QStringList FOpenedUrls;
