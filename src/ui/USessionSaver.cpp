@@ -2,6 +2,7 @@
 
 #include "session/UTaskSession.h"
 #include "ui/UDialogService.h"
+#include "ui/ULogonBatchFileCreateDlg.h"
 #include "ui/USessionSaveDlg.h"
 
 #include <QFileInfo>
@@ -59,8 +60,8 @@ bool TSessionManager::AskSave(TTaskSession &session, QWidget *parent)
 bool TSessionManager::SaveAs(TTaskSession &session, QWidget *parent)
 {
     TSessionSaver saver(session, parent);
-    const bool saved = saver.SaveWithDialog(static_cast<bool>(FBatchDialog));
-    if (saved && saver.MakeBatch && FBatchDialog)
-        FBatchDialog(parent, session.FileName());
+    const bool saved = saver.SaveWithDialog(true);
+    if (saved && saver.MakeBatch)
+        ShowBatchDialogForSession(session.FileName(), parent);
     return saved;
 }

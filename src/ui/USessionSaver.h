@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 class TTaskSession;
@@ -37,25 +36,17 @@ private:
 };
 
 // The process's one session manager: the change question and "save as",
-// followed by the batch-file dialog when asked for.
+// followed by the batch-file dialog for the saved file when "Save && Make
+// Batch File" was used.
 class TSessionManager
 {
 public:
-    // Shows the batch-file dialog for a saved session file.
-    using TBatchDialog = std::function<void(QWidget *parent, const QString &sessionFile)>;
-
     static TSessionManager &Instance();
 
     bool AskSave(TTaskSession &session, QWidget *parent);
     // True when the session's file exists afterwards.
     bool SaveAs(TTaskSession &session, QWidget *parent);
 
-    // Installed by the batch-file window; while none is, the dialog does not
-    // offer "Save && Make Batch File".
-    void SetBatchDialog(TBatchDialog dialog) { FBatchDialog = std::move(dialog); }
-
 private:
     TSessionManager() = default;
-
-    TBatchDialog FBatchDialog;
 };

@@ -11,6 +11,7 @@
 #include "ui/UStartTaskDlg.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -267,4 +268,31 @@ TEST_F(SessionUiTest, SaveSessionFeedsTheStartDialogsRecentList)
     for (QAction *action : recent->actions())
         entries << action->text();
     EXPECT_EQ(entries, QStringList({second, FDir.Path("first.uld")}));
+}
+
+// "Save && Make Batch File" saves, then opens the batch-file dialog with the
+// saved session, its log file and its batch file filled in.
+TEST_F(SessionUiTest, SaveAndMakeBatchFileOpensTheBatchDialogForTheSavedSession)
+{
+    StartServer(3);
+    CreateTable("ses_batch");
+    std::unique_ptr<TConvertSession> session = LoadSession("batch.uld", SessionText("ses_batch"));
+    PagesStandIn pages;
+    TConvertSessionSaveLoadAgent agent(session.get(), &pages);
+    const QString target = FDir.Path("nightly.uld");
+    QStringList batchFields;
+    FOnModal = [&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<TSessionSaveDlg *>(modal)) {
+            TypeInto(dialog->FileEdit(), target);
+            Click(dialog->findChild<QPushButton *>("btnSaveAndBatch"));
+        } else if (modal->windowTitle() == "Create Batch File" && batchFields.isEmpty()) {
+            for (const char *name : {"edtSessionFile", "edtLogFile", "edtBatchFile"})
+                batchFields << modal->findChild<QLineEdit *>(name)->text();
+            static_cast<QDialog *>(modal)->reject();
+        }
+    };
+    EXPECT_TRUE(agent.SaveSession());
+    EXPECT_EQ(session->FileName(), target);
+    EXPECT_TRUE(TestSupport::ReadFile(target).contains("DestTable=ses_batch"));
+    EXPECT_EQ(batchFields, QStringList({target, FDir.Path("nightly.log"), FDir.Path("nightly.sh")}));
 }
