@@ -30,6 +30,8 @@ bool TConvertSessionExecutor::Execute()
     DumpRecentSession();
     bool result = false;
     SetOutcome(TRunOutcome::Success);
+    FStopped = false;
+    FConverter->ResetStop();
     try {
         if (!FConvertSession)
             throw Exception(QStringLiteral("TConvertSessionExecutor.Execute: no convert session to run"));

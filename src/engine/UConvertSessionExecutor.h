@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -25,7 +26,8 @@ public:
     void SetSession(TTaskSession *session) override;
     // True when the run ended without an uncaught failure.
     bool Execute() override;
-    // Stops at the next row and attempts no further item.
+    // Stops at the next row and attempts no further item. May be called
+    // from another thread while Execute runs.
     void Stop() override;
 
     // Window mode, many-item sessions: one result per item (not owned).
@@ -49,7 +51,7 @@ private:
     // Keeps the worse of the outcome so far and this one.
     void NoteOutcome(TRunOutcome outcome);
 
-    bool FStopped = false;
+    std::atomic<bool> FStopped{false};
     int FItemCount = 0;
     int FTotalRecords = 0;
     TConvertSession *FConvertSession = nullptr;

@@ -160,6 +160,10 @@ bool TGridDataConverter::Next()
     try {
         FReader->Next();
     } catch (const std::exception &e) {
+        // A stop may end a wait on a slow source by breaking its
+        // connection: that is the stop, not a lost source.
+        if (IsStopped())
+            return false;
         if (IsConnectionLost(e)) {
             NoteLostSource(e);
             return false;

@@ -48,7 +48,6 @@ bool TIterativeConverter::Execute()
 
 void TIterativeConverter::StartConvert()
 {
-    FStopped = false;
     FLoggedErrors = 0;
     FStatus->TotalRows = CalcTotalRows();
     GetLogger().Debug(QStringLiteral("CalcTotalRows: ") + QString::number(FStatus->TotalRows));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,8 +27,11 @@ public:
     // Converts one item; false is never returned, failures are raised after
     // CloseConvert has run.
     bool Execute();
+    // May be called from another thread while Execute runs. A stop holds
+    // until ResetStop, also when it comes while the item is still opening.
     void Stop() { FStopped = true; }
     bool IsStopped() const { return FStopped; }
+    void ResetStop() { FStopped = false; }
 
     // Row errors allowed (0 or less: no limit).
     int MaxErrors = 0;
@@ -63,7 +67,7 @@ private:
     void RunLoop();
     bool ShouldStop();
 
-    bool FStopped = false;
+    std::atomic<bool> FStopped{false};
     std::unique_ptr<TConvertStatus> FStatus;
     int FLoggedErrors = 0;
     bool FDebugOnRecordLevel = false;

@@ -70,6 +70,20 @@ void TMongoConnection::Disconnect()
 
 bool TMongoConnection::IsConnected() { return FWire && FWire->Ping(); }
 
+void TMongoConnection::Interrupt() noexcept
+{
+    if (FWire)
+        FWire->Interrupt();
+}
+
+void TMongoConnection::ClearInterrupt() noexcept
+{
+    if (FWire)
+        FWire->ClearInterrupt();
+}
+
+bool TMongoConnection::HasOpenWire() const { return FWire && FWire->Connected(); }
+
 TMongoWire &TMongoConnection::Wire() const
 {
     if (!FWire)

@@ -45,6 +45,14 @@ public:
     // The server's buildInfo reply as JSON text.
     QString GetBuildInfo();
 
+    // From another thread, while a run reads: ends the wait on the server
+    // at once; the wire is then broken and a later run connects again.
+    void Interrupt() noexcept;
+    // Before a run: forgets an Interrupt that came after the last wait.
+    void ClearInterrupt() noexcept;
+    // True while the wire is there and its stream open (no round trip).
+    bool HasOpenWire() const;
+
     // The open wire; raises EMongoNotConnected while disconnected.
     TMongoWire &Wire() const;
     bool HasWire() const { return FWire != nullptr; }

@@ -50,6 +50,8 @@ public:
     // Sends the TLS close notification when it can, then closes the socket.
     void Disconnect() noexcept override;
     bool Connected() const noexcept override;
+    void Interrupt() noexcept override { FInner->Interrupt(); }
+    void ClearInterrupt() noexcept override { FInner->ClearInterrupt(); }
 
 private:
     struct TDeleter

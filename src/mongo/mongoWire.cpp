@@ -86,6 +86,18 @@ void TMongoWire::Close() noexcept
         FSocket->Disconnect();
 }
 
+void TMongoWire::Interrupt() noexcept
+{
+    if (FSocket)
+        FSocket->Interrupt();
+}
+
+void TMongoWire::ClearInterrupt() noexcept
+{
+    if (FSocket)
+        FSocket->ClearInterrupt();
+}
+
 void TMongoWire::Fail(const QString &message)
 {
     // The stream is out of step with the message boundaries now; going on

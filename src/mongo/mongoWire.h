@@ -106,6 +106,11 @@ public:
     bool Connected() const;
     // Drops the connection; later requests raise "MongoWire: not connected".
     void Close() noexcept;
+    // From another thread: the wait on the server in progress (or the next)
+    // ends with ETcpInterrupted, which drops the connection. Not while Open
+    // or Attach runs.
+    void Interrupt() noexcept;
+    void ClearInterrupt() noexcept;
 
     // True when requests go out as OP_MSG commands.
     bool UsesOpMsg() const { return FUseOpMsg; }

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,10 +29,35 @@ constexpr int SendFlags = 0;
 
 } // namespace
 
+TTcpSocket::TTcpSocket(const TSocketTimeouts &timeouts)
+    : FTimeouts(timeouts), FWakeHandle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
 TTcpSocket::~TTcpSocket()
 {
     Disconnect();
     CloseHandle();
+    if (FWakeHandle >= 0)
+        ::close(FWakeHandle);
+}
+
+void TTcpSocket::Interrupt() noexcept
+{
+    FInterrupted = true;
+    if (FWakeHandle >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(FWakeHandle, &one, sizeof one);
+    }
+}
+
+void TTcpSocket::ClearInterrupt() noexcept
+{
+    FInterrupted = false;
+    if (FWakeHandle >= 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(FWakeHandle, &count, sizeof count);
+    }
 }
 
 void TTcpSocket::CloseHandle() noexcept
@@ -95,11 +121,17 @@ bool TTcpSocket::WaitFor(short events, int timeoutMs)
 {
     QDeadlineTimer deadline = timeoutMs > 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     for (;;) {
-        pollfd fd{FHandle, events, 0};
+        if (FInterrupted) {
+            Disconnect();
+            throw ETcpInterrupted(QStringLiteral("MongoWire: the wait for the server \"%1\" was stopped").arg(FPeer));
+        }
+        pollfd fds[2] = {{FHandle, events, 0}, {FWakeHandle, POLLIN, 0}};
         const qint64 left = deadline.remainingTime();
-        const int rc = ::poll(&fd, 1, left < 0 ? -1 : int(left));
-        if (rc > 0)
+        const int rc = ::poll(fds, FWakeHandle >= 0 ? 2 : 1, left < 0 ? -1 : int(left));
+        if (rc > 0 && fds[1].revents == 0)
             return true; // ready, or an error the next call reports
+        if (rc > 0)
+            continue; // woken by Interrupt
         if (rc == 0)
             return false;
         if (errno != EINTR)

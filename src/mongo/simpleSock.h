@@ -3,6 +3,7 @@
 #include "platform/UExceptions.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 // A socket operation failed; the message is the operating system's text.
@@ -16,6 +17,14 @@ public:
 // The socket waited longer than its time-out allows; the message names the
 // server and the setting that bounds the wait.
 class ETcpTimeout : public ETcpSocketError
+{
+public:
+    using ETcpSocketError::ETcpSocketError;
+};
+
+// A wait on the server was ended from another thread (a run being stopped);
+// the connection cannot be used any more.
+class ETcpInterrupted : public ETcpSocketError
 {
 public:
     using ETcpSocketError::ETcpSocketError;
@@ -46,6 +55,12 @@ public:
     // Shuts the stream down in both directions; never throws.
     virtual void Disconnect() noexcept = 0;
     virtual bool Connected() const noexcept = 0;
+    // May be called from another thread: the wait in progress, or else the
+    // next one, ends at once with ETcpInterrupted and the stream shuts down.
+    // A stream that never waits has nothing to do.
+    virtual void Interrupt() noexcept {}
+    // Forgets an Interrupt that no wait has met yet.
+    virtual void ClearInterrupt() noexcept {}
 };
 
 // An IPv4 TCP client socket that blocks up to its time-outs. A failed or
@@ -54,7 +69,7 @@ public:
 class TTcpSocket final : public IByteChannel
 {
 public:
-    explicit TTcpSocket(const TSocketTimeouts &timeouts = TSocketTimeouts()) : FTimeouts(timeouts) {}
+    explicit TTcpSocket(const TSocketTimeouts &timeouts = TSocketTimeouts());
     ~TTcpSocket() override;
     TTcpSocket(const TTcpSocket &) = delete;
     TTcpSocket &operator=(const TTcpSocket &) = delete;
@@ -71,6 +86,8 @@ public:
     int64_t SendBuf(const void *buffer, int64_t size) override;
     void Disconnect() noexcept override;
     bool Connected() const noexcept override { return FConnected; }
+    void Interrupt() noexcept override;
+    void ClearInterrupt() noexcept override;
 
 private:
     [[noreturn]] void RaiseLastError();
@@ -83,5 +100,8 @@ private:
     TSocketTimeouts FTimeouts;
     QString FPeer;  // "host:port", for messages
     int FHandle = -1;
+    // Written by Interrupt, so that a poll in progress wakes up.
+    int FWakeHandle = -1;
+    std::atomic<bool> FInterrupted{false};
     bool FConnected = false;
 };

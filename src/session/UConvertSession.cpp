@@ -86,7 +86,11 @@ bool TConvertSession::IsEmpty() const
 {
     if (!FileName().isEmpty())
         return false;
-    return FDestSet->GetDestSetText().isEmpty() || ItemCount() == 0;
+    if (FDestSet->GetDestSetText().isEmpty() || ItemCount() == 0)
+        return true;
+    // A table destination's text names the connection before any table is
+    // chosen: a wizard closed before its table was chosen has nothing to save.
+    return !FConvertType->IsManyToMany() && FDestSet->DestOptions().GetDestItemName().trimmed().isEmpty();
 }
 
 std::unique_ptr<TTaskSession> TConvertSession::CreateEmptyCopy() const

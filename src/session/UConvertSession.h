@@ -38,7 +38,8 @@ public:
     void Load(const QString &fileName) override;
     bool IsSame(const TTaskSession &other) const override;
     void SaveToFile(const QString &fileName) override;
-    // True for a session without a file name that has no target or no item.
+    // True for a session without a file name that has no target, no target
+    // table (the one-table kinds) or no item.
     bool IsEmpty() const override;
     std::unique_ptr<TTaskSession> CreateEmptyCopy() const override;
     QString GetDescription() const override;

@@ -39,6 +39,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -445,7 +446,11 @@ void InstallWindowApplication()
 {
     InstallCreateTableDialog();
     SetErrorReportHandler([](const QString &message) {
-        TDialogService::Error(QApplication::activeWindow(), message, QStringLiteral("Quillmere"));
+        // A conversion runs on a thread of its own; its report is shown on
+        // the window thread.
+        QMetaObject::invokeMethod(
+            qApp, [message] { TDialogService::Error(QApplication::activeWindow(), message, QStringLiteral("Quillmere")); },
+            QThread::currentThread() == qApp->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
     });
     SetSSHHostKeyQuestionHandler([](const QString &question) {
         return TDialogService::Confirm(QApplication::activeWindow(), question, QStringLiteral("SSH Host Key"));

@@ -118,6 +118,28 @@ TEST_F(RowLoop, StopDuringItemTwoOfFiveReportsTheTotalsBlock)
     EXPECT_EQ(Sink("s").Rows.size(), 25);
 }
 
+// A stop that comes while the item's source still opens (a window run
+// stops from another thread) holds: the item converts no row.
+TEST_F(RowLoop, AStopWhileTheSourceOpensStopsTheItemBeforeItsFirstRow)
+{
+    Table("t") = MemoryRows::NumberedTable(5);
+    NumberedSink("s");
+    auto session = OneItemSession("t", "s");
+    Table("t").OnOpen = [this] { executor.Stop(); };
+    Run(*session);
+
+    EXPECT_TRUE(Sink("s").Rows.isEmpty());
+    EXPECT_TRUE(outputer.Lines.contains("Stopped"));
+    EXPECT_TRUE(outputer.Lines.contains("Total Convert Records: 0"));
+    EXPECT_EQ(executor.Outcome(), TRunOutcome::Failed);
+
+    // The next run starts without the stop.
+    Table("t").OnOpen = {};
+    outputer.Lines.clear();
+    Run(*session);
+    EXPECT_EQ(Sink("s").Rows.size(), 5);
+}
+
 TEST_F(RowLoop, AReaderThatFailsToOpenFailsItsItemAndTheNextStillRuns)
 {
     Table("t1") = MemoryRows::NumberedTable(2);

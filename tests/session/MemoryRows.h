@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // In-memory row sources and sinks, with option groups and a session object
 // factory over them, registered through the class registry like the real
 // ones. Shared by the session, engine and application tests.
@@ -36,6 +38,7 @@ struct Table
     int LostConnectionAfterRow = 0;  // Next from this row: the connection is gone
     bool StuckNext = false;        // a failing Next does not move
     QString OpenError;             // Open raises this text when set
+    std::function<void()> OnOpen;  // runs as a run (not a sample) opens the table
     bool Missing = false;          // the table does not exist: Open warns, and it reads as empty
     bool FailWhileSampling = false;  // the failures above also hit sampling
     int Opens = 0;
@@ -114,6 +117,8 @@ public:
         ++FTable->Opens;
         if (!FTable->OpenError.isEmpty() && Failing())
             throw Exception(FTable->OpenError);
+        if (FTable->OnOpen && !FSampling)
+            FTable->OnOpen();
         if (FTable->Missing && !FSampling)
             LogRunWarning("Table \"" + FName + "\" does not exist.");
         FPos = 1;

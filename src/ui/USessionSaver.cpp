@@ -1,0 +1,67 @@
+#include "ui/USessionSaver.h"
+
+#include "session/UTaskSession.h"
+#include "ui/UDialogService.h"
+#include "ui/ULogonBatchFileCreateDlg.h"
+#include "ui/USessionSaveDlg.h"
+
+#include <QFileInfo>
+
+bool IsChanged(const TTaskSession &session)
+{
+    if (session.FileName().isEmpty())
+        return true;
+    const std::unique_ptr<TTaskSession> saved = session.CreateEmptyCopy();
+    saved->Load(session.FileName());
+    return !session.IsSame(*saved);
+}
+
+QString GetSessionTitle(const TTaskSession &session)
+{
+    return session.FileName().isEmpty() ? session.GetDescription() : session.FileName();
+}
+
+bool TSessionSaver::AskSaveChanges()
+{
+    if (FSession.IsEmpty() || !IsChanged(FSession))
+        return false;
+    return TDialogService::Question(FParent, QStringLiteral("Save changed session now?\r\n") + GetSessionTitle(FSession));
+}
+
+bool TSessionSaver::SaveWithDialog(bool offerBatch)
+{
+    TSessionSaveDlg dialog(FParent);
+    dialog.SetFileName(FSession.FileName());
+    dialog.SetFilter(FSession.Filter());
+    dialog.SetDefaultExt(FSession.DefaultExt());
+    QString title = GetSessionTitle(FSession);
+    title.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
+    dialog.SetDescription(QStringLiteral("Save Session (") + title + u')');
+    dialog.SetBatchButtonVisible(offerBatch);
+    MakeBatch = false;
+    if (dialog.Execute()) {
+        FSession.Save(dialog.FileName());
+        MakeBatch = dialog.MakeBatch();
+    }
+    return !FSession.FileName().isEmpty() && QFileInfo::exists(FSession.FileName());
+}
+
+TSessionManager &TSessionManager::Instance()
+{
+    static TSessionManager manager;
+    return manager;
+}
+
+bool TSessionManager::AskSave(TTaskSession &session, QWidget *parent)
+{
+    return TSessionSaver(session, parent).AskSaveChanges();
+}
+
+bool TSessionManager::SaveAs(TTaskSession &session, QWidget *parent)
+{
+    TSessionSaver saver(session, parent);
+    const bool saved = saver.SaveWithDialog(true);
+    if (saved && saver.MakeBatch)
+        ShowBatchDialogForSession(session.FileName(), parent);
+    return saved;
+}
