@@ -1,6 +1,8 @@
 #include "engine/UDataReader.h"
 
-QString TDataReader::GetPositionText() const { return QStringLiteral(" Row ") + QString::number(RecNo()); }
+QString TDataReader::GetPositionText() const { return PositionText(RecNo()); }
+
+QString TDataReader::PositionText(int recNo) { return QStringLiteral(" Row ") + QString::number(recNo); }
 
 QString TDataReader::GetDescription() const
 {

@@ -16,6 +16,8 @@ public:
     virtual int RecNo() const { return FRecNo; }
     // " Row " + RecNo, for messages (the leading blank is part of it).
     virtual QString GetPositionText() const;
+    // The same for a row that is no longer the current one.
+    static QString PositionText(int recNo);
     // Whether a bad-row file of this source starts with the column names.
     virtual bool WithHeader() const { return FWithHeader; }
     // Multi-line description for the debug log.

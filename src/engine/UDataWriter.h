@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/URowOutcomes.h"
 #include "platform/URttiObject.h"
 
 #include <QList>
@@ -48,6 +49,21 @@ public:
     // Rows whose write changed nothing in the target (an update whose key
     // matched no row), counted since BeforeWork.
     virtual int UnmatchedRows() const { return 0; }
+
+    // Writers that send many rows at once, once a caller that sends their
+    // rows has asked for it (SetHeldRowsSent): Write keeps the row instead of
+    // sending it, and the row loop sends the kept rows when WantsFlush says
+    // so (a full batch, or a target that is going away), before any row
+    // error of its own and before the work ends or commits. FlushRows says
+    // what became of each kept row, in order; with failuresToStop > 0 the
+    // rows after the row of that many-th failure are not written. When the
+    // commit that may follow fails, FlushRows raises after filling in the
+    // outcomes; PendingRows then tells which rows went with it. A lost
+    // connection raises without outcomes.
+    virtual void SetHeldRowsSent(bool sent) {}
+    virtual int HeldRows() const { return 0; }
+    virtual bool WantsFlush() const { return false; }
+    virtual void FlushRows(int failuresToStop, TRowOutcomes &outcomes) { outcomes.Reset(0); }
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetDesc.
     QString GetDescription() const;

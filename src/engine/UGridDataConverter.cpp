@@ -30,6 +30,8 @@ void TGridDataConverter::Init()
     FCommittedRows = 0;
     FKeptRows = 0;
     FLastRowRead = 0;
+    FStopRecNo = 0;
+    FLoopEnded = false;
     FSourceLost = false;
     FSourceMissing = false;
     FSourceLostAt.clear();
@@ -42,6 +44,7 @@ void TGridDataConverter::Init()
     FReader = FItem->DataReader();
     Step("TGridDataConverter.Init DataWriter");
     FWriter = FItem->DataWriter();
+    FWriter->SetHeldRowsSent(true); // FlushHeldRows sends them
     Step("TGridDataConverter.Init BadFileCreator");
     FBadFileCreator = &FItem->BadFileCreator();
 
@@ -63,6 +66,7 @@ void TGridDataConverter::Init()
     FColumnCount = FReader->ColumnCount();
     FRowValues.assign(std::size_t(FColumnCount), QString());
     FPending.Reset(FColumnCount);
+    FHeld.Reset(FColumnCount);
 }
 
 void TGridDataConverter::StartConvert()
@@ -91,7 +95,17 @@ void TGridDataConverter::StartConvert()
 
 void TGridDataConverter::EndConvert()
 {
+    FLoopEnded = true;
     try {
+        // Held rows go before the work ends or commits, whatever ended the
+        // loop (a stop, the error limit, the end of the rows). When they
+        // reach the error limit, the item stops there as the loop would
+        // have: unless the stop came at that very row, which it would have
+        // seen first.
+        const bool limitBefore = ErrorLimitExceeded();
+        FlushHeldRows();
+        if (!limitBefore && ErrorLimitExceeded() && !(IsStopped() && FStopRecNo >= FLastRowRead))
+            ReportErrorLimit();
         if (IsLastOfDest()) {
             Step("TGridDataConverter.EndConvert DataWriter.AfterWork");
             FWriterInWork = nullptr;
@@ -168,6 +182,10 @@ bool TGridDataConverter::Next()
             NoteLostSource(e);
             return false;
         }
+        // The rows held before this one come first; when they reach the
+        // error limit, this row is not one of the rows converted.
+        if (!FlushHeldRows())
+            return true;
         RecordReadError(e);
         // A reader that cannot move past the failing row would fail forever.
         return FReader->RecNo() != before;
@@ -177,7 +195,14 @@ bool TGridDataConverter::Next()
 
 int TGridDataConverter::CalcTotalRows() { return FReader->CalcTotalRows(); }
 
-int TGridDataConverter::CurrentRecNo() const { return FReader ? FReader->RecNo() : 0; }
+int TGridDataConverter::CurrentRecNo() const
+{
+    // Where a row-by-row loop would stand had it stopped at that row: on it,
+    // and past it once the loop has ended.
+    if (FStopRecNo > 0)
+        return FLoopEnded ? FStopRecNo + 1 : FStopRecNo;
+    return FReader ? FReader->RecNo() : 0;
+}
 
 bool TGridDataConverter::IsTotalUnknown() { return FReader->IsOpenEnded() || Status().TotalRows == -1; }
 
@@ -197,6 +222,8 @@ void TGridDataConverter::ConvertOneRecord()
                 NoteLostSource(e);
                 return;
             }
+            if (!FlushHeldRows())
+                return;
             if (DebugOnRecordLevel())
                 GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(%1)").arg(i));
             RecordReadError(e);
@@ -212,6 +239,8 @@ void TGridDataConverter::ConvertOneRecord()
         } catch (const std::exception &e) {
             if (IsConnectionLost(e))
                 StopOnLostTarget(e);
+            if (!FlushHeldRows())
+                return;
             if (DebugOnRecordLevel())
                 GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(%1)").arg(i));
             RecordSetValueError(i, *value, e);
@@ -223,14 +252,7 @@ void TGridDataConverter::ConvertOneRecord()
     } catch (const std::exception &e) {
         if (IsConnectionLost(e))
             StopOnLostTarget(e);
-        if (DebugOnRecordLevel()) {
-            const int errors = Status().ErrorCount;
-            if (errors < kWriteErrorDebugLines)
-                GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") +
-                                  FReader->GetPositionText() + QStringLiteral(": ") + ExceptionMessage(e));
-            else if (errors == kWriteErrorDebugLines)
-                GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
-        }
+        LogWriteError(FReader->GetPositionText(), e);
         if (FPending.Count() > FWriter->PendingRows()) {
             // The row's transaction is gone (its commit failed): the row goes
             // with the rows before it, under the one error.
@@ -241,7 +263,83 @@ void TGridDataConverter::ConvertOneRecord()
         RecordWriteError(e);
         return;
     }
+    if (FWriter->HeldRows() > 0) {
+        FHeld.Add(FRowValues.data(), FReader->RecNo(), false);
+        if (FWriter->WantsFlush())
+            FlushHeldRows();
+        return;
+    }
     AfterRowWritten();
+}
+
+void TGridDataConverter::LogWriteError(const QString &position, const std::exception &e)
+{
+    if (!DebugOnRecordLevel())
+        return;
+    const int errors = Status().ErrorCount;
+    if (errors < kWriteErrorDebugLines)
+        GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") + position +
+                          QStringLiteral(": ") + ExceptionMessage(e));
+    else if (errors == kWriteErrorDebugLines)
+        GetLogger().Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
+}
+
+bool TGridDataConverter::FlushHeldRows()
+{
+    if (FHeld.IsEmpty())
+        return !ErrorLimitExceeded();
+    TConvertStatus &status = Status();
+    // The failure that takes the error count past the limit is the last one
+    // the writer may report; the rows after it must not be written.
+    const int failuresToStop = MaxErrors > 0 ? std::max(MaxErrors - status.ErrorCount + 1, 1) : 0;
+    std::exception_ptr commitFailure;
+    try {
+        FWriter->FlushRows(failuresToStop, FOutcomes);
+    } catch (const std::exception &e) {
+        if (IsConnectionLost(e))
+            StopOnLostTarget(e);
+        if (FOutcomes.Count() != FHeld.Count())
+            throw;
+        commitFailure = std::current_exception();
+    }
+    int row = 0;
+    int stopRecNo = 0;
+    FHeld.TakeOldest(0, [&](const QString *values, int recNo) {
+        switch (FOutcomes.Outcome(row)) {
+        case TRowOutcomes::TOutcome::Written:
+            FPending.Add(values, recNo, false);
+            break;
+        case TRowOutcomes::TOutcome::Unmatched:
+            ++status.UnmatchedRows;
+            FPending.Add(values, recNo, true);
+            break;
+        case TRowOutcomes::TOutcome::Failed:
+            RecordHeldWriteError(values, recNo, FOutcomes.Error(row));
+            if (stopRecNo == 0 && ErrorLimitExceeded())
+                stopRecNo = recNo;
+            break;
+        case TRowOutcomes::TOutcome::NotWritten:
+            break;
+        }
+        ++row;
+    });
+    FWriterUnmatched = FWriter->UnmatchedRows();
+    if (commitFailure) {
+        try {
+            std::rethrow_exception(commitFailure);
+        } catch (const std::exception &e) {
+            TakeLostRows(e);
+        }
+    } else {
+        const TPendingRows::TTaken committed = FPending.TakeOldest(FWriter->PendingRows());
+        FCommittedRows += committed.Rows - committed.Unmatched;
+    }
+    if (stopRecNo > 0)
+        FStopRecNo = stopRecNo;
+    status.ProcessedRows = std::max((FStopRecNo > 0 ? FStopRecNo : FLastRowRead) - status.ErrorCount -
+                                        status.UnmatchedRows,
+                                    0);
+    return !ErrorLimitExceeded();
 }
 
 void TGridDataConverter::AfterRowWritten()
@@ -288,7 +386,8 @@ void TGridDataConverter::StopOnLostTarget(const std::exception &e)
     // between are not bad rows and must not be reported as such.
     const int current = FLastRowRead;
     const TPendingRows::TTaken notKept = FPending.TakeOldest(0);
-    const int first = notKept.Rows > 0 ? notKept.FirstRecNo : current;
+    const TPendingRows::TTaken notSent = FHeld.TakeOldest(0);
+    const int first = notKept.Rows > 0 ? notKept.FirstRecNo : notSent.Rows > 0 ? notSent.FirstRecNo : current;
     // Nothing is left to commit or end on a connection that is gone.
     FWriterInWork = nullptr;
     FKeptRows = FCommittedRows;
@@ -344,6 +443,21 @@ void TGridDataConverter::RecordSetValueError(int column, const QString &value, c
                          QStringLiteral(", Col: ") + QString::number(column) + QStringLiteral(" [") +
                          FReader->ColumnName(column) + QStringLiteral("], Value: ") + value;
     FBadFileCreator->AddCurrentRow();
+    RecordRowError(text, e);
+}
+
+void TGridDataConverter::RecordHeldWriteError(const QString *values, int recNo, const std::exception &e)
+{
+    const QString position = TDataReader::PositionText(recNo);
+    LogWriteError(position, e);
+    ++Status().ErrorCount;
+    QString text = QStringLiteral("Write Data Error, at: ") + position + kCrLf;
+    for (int j = 0; j < FColumnCount; ++j) {
+        const QString value = values[j].trimmed();
+        text += QStringLiteral("Col: ") + QString::number(j) + QStringLiteral("  Value: ") + value +
+                QStringLiteral("  Length: ") + QString::number(value.size()) + kCrLf;
+    }
+    FBadFileCreator->AddValues(values, FColumnCount);
     RecordRowError(text, e);
 }
 

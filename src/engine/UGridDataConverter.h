@@ -2,6 +2,7 @@
 
 #include "engine/UIterativeConverter.h"
 #include "engine/UPendingRows.h"
+#include "engine/URowOutcomes.h"
 
 class TBadFileCreator;
 class TConvertItem;
@@ -54,7 +55,15 @@ private:
     void RecordReadError(const std::exception &e);
     void RecordSetValueError(int column, const QString &value, const std::exception &e);
     void RecordWriteError(const std::exception &e);
+    // A write error of a row that is no longer the reader's current one.
+    void RecordHeldWriteError(const QString *values, int recNo, const std::exception &e);
+    void LogWriteError(const QString &position, const std::exception &e);
 
+    // Sends the rows the writer holds back and accounts for each of them as
+    // if it had been written on its own. Returns false when the error limit
+    // was reached among them: the row loop stops there, and the rows after
+    // that row were not written.
+    bool FlushHeldRows();
     // After a row was written: the rows the writer no longer holds pending
     // were committed.
     void AfterRowWritten();
@@ -77,7 +86,10 @@ private:
 
     std::vector<QString> FRowValues; // the current row, as handed to the writer
     TPendingRows FPending;           // written rows the writer has not committed
-    int FCommittedRows = 0;
+    TPendingRows FHeld;              // rows the writer holds back, not sent yet
+    TRowOutcomes FOutcomes;
+    int FStopRecNo = 0;   // the row at which the error limit was reached among held rows
+    bool FLoopEnded = false;    int FCommittedRows = 0;
     int FKeptRows = 0;
     int FWriterUnmatched = 0; // the writer's count of unmatched rows after the last row
     int FLastRowRead = 0;

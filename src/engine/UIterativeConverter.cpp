@@ -87,15 +87,21 @@ void TIterativeConverter::RunLoop()
 
 bool TIterativeConverter::ErrorLimitExceeded() const { return MaxErrors > 0 && FStatus->ErrorCount > MaxErrors; }
 
+void TIterativeConverter::ReportErrorLimit()
+{
+    TConvertStatus &status = *FStatus;
+    status.Message = QStringLiteral("Maxinum error count (%1) exceeded. ").arg(MaxErrors);
+    GetLogger().Info(status.Message);
+    status.FireMessage();
+}
+
 bool TIterativeConverter::ShouldStop()
 {
     if (FStopped)
         return true;
     TConvertStatus &status = *FStatus;
     if (ErrorLimitExceeded()) {
-        status.Message = QStringLiteral("Maxinum error count (%1) exceeded. ").arg(MaxErrors);
-        GetLogger().Info(status.Message);
-        status.FireMessage();
+        ReportErrorLimit();
         return true;
     }
     if (IsTotalUnknown())

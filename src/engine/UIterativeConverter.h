@@ -60,6 +60,10 @@ protected:
     // "On record index " + the current row + ", " + message.
     void RecordFatalError(const std::exception &e);
 
+    // Message := "Maxinum error count (MaxErrors) exceeded. ", logged, and
+    // OnMessage fires: what the loop does when it stops at the error limit.
+    void ReportErrorLimit();
+
     bool DebugOnRecordLevel() const { return FDebugOnRecordLevel; }
     void SetDebugOnRecordLevel(bool on) { FDebugOnRecordLevel = on; }
 

@@ -1,5 +1,7 @@
 #include "targetdb/UDBWriteExecutor.h"
 
+#include "engine/URowOutcomes.h"
+
 #include "platform/UExceptions.h"
 
 TDBWriteExecutor::TDBWriteExecutor(TSqlCreator &creator, QStringList fields)
@@ -15,3 +17,5 @@ TUniQuery &TDBWriteExecutor::Query() const
         throw Exception(QStringLiteral("TDBWriteExecutor: Query is not set."));
     return *FQuery;
 }
+
+void TDBWriteExecutor::Flush(int, TRowOutcomes &outcomes) { outcomes.Reset(0); }

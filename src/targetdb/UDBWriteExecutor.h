@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class TRowOutcomes;
 class TSqlCreator;
 class TUniQuery;
 
@@ -38,6 +39,11 @@ public:
     virtual int PendingRows() const { return 0; }
     // Rows whose statement changed no row (an update of a missing key).
     virtual int UnmatchedRows() const { return 0; }
+
+    // Executors that send many rows at once (see TDataWriter::HeldRows).
+    virtual int HeldRows() const { return 0; }
+    virtual bool WantsFlush() const { return false; }
+    virtual void Flush(int failuresToStop, TRowOutcomes &outcomes);
 
     int CommitCount() const { return FCommitCount; }
     // The failed row as one line for the bad-row file; empty when the

@@ -17,10 +17,6 @@ namespace
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Only the first rows keep their date values for the error log: a wrong
-// date format shows in them, and later rows need not pay for the text.
-constexpr int kDateLogRows = 20;
-
 // A specific option read as a boolean: "true" in any case or a non-zero
 // number; false when absent.
 bool OptionIsTrue(const QString &text)

@@ -51,6 +51,20 @@ public:
     const QString &DateLog() const { return FDateLog; }
     bool UseUnicode() const { return FUseUnicode; }
 
+protected:
+    // Commits; on failure the transaction is gone: it is rolled back (when
+    // the connection still answers) and a new one begins.
+    void CommitAndContinue();
+    bool UsesTransactions() const { return FUseTransactions; }
+    [[noreturn]] void RaiseWithSql(const std::exception &e) const;
+    // Only the first rows keep their date values for the error log: a wrong
+    // date format shows in them, and later rows need not pay for the text.
+    static constexpr int kDateLogRows = 20;
+
+    QString FDateLog;
+    int FPending = 0;    // rows executed in the open transaction
+    int FUnmatched = 0;  // rows whose statement changed no row
+
 private:
     // How a field's values are bound, worked out once from its field type.
     enum class TBindKind : quint8 { Text, Lob, Integer, Boolean, Decimal, Date };
@@ -58,10 +72,6 @@ private:
 
     const TDBHelper &Helper() const;
     void FindParams();
-    [[noreturn]] void RaiseWithSql(const std::exception &e) const;
-    // Commits; on failure the transaction is gone: it is rolled back (when
-    // the connection still answers) and a new one begins.
-    void CommitAndContinue();
 
     void BindValue(int rowIndex, int field, TUniParam &param, const QString &text);
     void BindLob(TUniParam &param, TFieldType type, const QString &text);
@@ -74,10 +84,7 @@ private:
     bool FUseUnicode = false;
     bool FUseTransactions = true;
     bool FPrepareWithLobs = false;
-    QString FDateLog;
     QString FNulScratch; // a text without its NUL characters
-    int FPending = 0;    // rows executed in the open transaction
-    int FUnmatched = 0;  // rows whose statement changed no row
     std::vector<TUniParam *> FParams; // borrowed from the query, by field
     std::vector<TFieldType> FFieldTypes;
     std::vector<TBindKind> FBindKinds;

@@ -2,7 +2,7 @@
 
 void TOracleWriter::ChooseExecutor()
 {
-    SetExecutorName(QStringLiteral("one_by_one"));
+    SetExecutorName(QStringLiteral("batch"));
 }
 
 void TOracleWriter::CheckDestination()

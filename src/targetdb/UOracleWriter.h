@@ -2,9 +2,9 @@
 
 #include "targetdb/UUniDBWriter.h"
 
-// The database writer for Oracle: the one-by-one strategy, and no table
-// with a BFILE column, since a BFILE points at a server file and cannot
-// take a value.
+// The database writer for Oracle: the batch strategy (array DML, rows that
+// cannot go as arrays one by one), and no table with a BFILE column, since a
+// BFILE points at a server file and cannot take a value.
 class TOracleWriter : public TUniDBWriter
 {
 public:

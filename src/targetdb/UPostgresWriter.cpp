@@ -2,5 +2,5 @@
 
 void TPostgresWriter::ChooseExecutor()
 {
-    SetExecutorName(QStringLiteral("one_by_one"));
+    SetExecutorName(QStringLiteral("batch"));
 }

@@ -2,9 +2,9 @@
 
 #include "targetdb/UUniDBWriter.h"
 
-// The database writer for PostgreSQL: the one-by-one strategy as for
-// Oracle. The data-access layer runs each statement of the transaction
-// under a savepoint, so a failed row leaves the rows before it in place.
+// The database writer for PostgreSQL: the batch strategy, many rows per
+// round trip. The data-access layer runs the rows of a transaction under
+// savepoints, so a failed row leaves the rows before it in place.
 class TPostgresWriter : public TUniDBWriter
 {
 public:

@@ -1,6 +1,7 @@
 #include "targetdb/UUniDBWriter.h"
 
 #include "platform/UExceptions.h"
+#include "targetdb/UBatchExecutor.h"
 #include "targetdb/UOneByOneExecutor.h"
 #include "targetdb/UTableStruct.h"
 #include "platform/uni/UUniConnection.h"
@@ -9,6 +10,7 @@
 namespace
 {
 const QString kOneByOne = QStringLiteral("one_by_one");
+const QString kBatch = QStringLiteral("batch");
 }
 
 TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>()) {}
@@ -88,12 +90,31 @@ void TUniDBWriter::CommitWork()
 
 int TUniDBWriter::UnmatchedRows() const { return FExecutor ? FExecutor->UnmatchedRows() : 0; }
 
+int TUniDBWriter::HeldRows() const { return FExecutor ? FExecutor->HeldRows() : 0; }
+
+bool TUniDBWriter::WantsFlush() const { return FExecutor && FExecutor->WantsFlush(); }
+
+void TUniDBWriter::FlushRows(int failuresToStop, TRowOutcomes &outcomes)
+{
+    if (!FExecutor) {
+        outcomes.Reset(0);
+        return;
+    }
+    FExecutor->Flush(failuresToStop, outcomes);
+}
+
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor()
 {
     ChooseExecutor();
-    if (FExecutorName != kOneByOne)
+    if (FExecutorName == kBatch && !FHeldRowsSent)
+        FExecutorName = kOneByOne;
+    std::unique_ptr<TOneByOneExecutor> executor;
+    if (FExecutorName == kOneByOne)
+        executor = std::make_unique<TOneByOneExecutor>(Creator(), GetFields());
+    else if (FExecutorName == kBatch)
+        executor = std::make_unique<TBatchExecutor>(Creator(), GetFields());
+    else
         throw Exception(QStringLiteral("TUniDBWriter: unknown executor: ") + FExecutorName);
-    auto executor = std::make_unique<TOneByOneExecutor>(Creator(), GetFields());
     executor->SetPrepareWithLobs(PreparesWithLobs());
     return executor;
 }

@@ -11,8 +11,9 @@ class TUniQuery;
 
 // The database writer over a data-access connection. BeforeWork checks the
 // destination, empties the table for "Replace" and hands the rows to a
-// write executor (the one-by-one strategy) that runs the write statement
-// once per row; AfterWork commits and ends it. Subclasses per database kind
+// write executor (the one-by-one strategy, which runs the write statement
+// once per row, or the batch strategy, which sends many rows at once);
+// AfterWork commits and ends it. Subclasses per database kind
 // ("T" + kind + "Writer") choose the executor and check the destination.
 class TUniDBWriter : public TDBWriter, public IUniConnectionClient
 {
@@ -44,6 +45,12 @@ public:
     int PendingRows() const override;
     void CommitWork() override;
     int UnmatchedRows() const override;
+    // Without it the writer runs one by one whatever ChooseExecutor says:
+    // only a caller that sends held rows may get a batch executor.
+    void SetHeldRowsSent(bool sent) override { FHeldRowsSent = sent; }
+    int HeldRows() const override;
+    bool WantsFlush() const override;
+    void FlushRows(int failuresToStop, TRowOutcomes &outcomes) override;
 
     const QString &ExecutorName() const { return FExecutorName; }
     int RowIndex() const { return FRowIndex; }
@@ -51,7 +58,8 @@ public:
     bool IsRefused() const { return FRefused; }
 
 protected:
-    // Sets ExecutorName; "one_by_one" here.
+    // Sets ExecutorName: "one_by_one" here; "batch" sends many rows at once
+    // (TBatchExecutor).
     virtual void ChooseExecutor();
     // Raises (through Refuse) when the destination cannot be written.
     virtual void CheckDestination() {}
@@ -74,4 +82,5 @@ private:
     QString FExecutorName;
     int FRowIndex = 0;
     bool FRefused = false;
+    bool FHeldRowsSent = false;
 };

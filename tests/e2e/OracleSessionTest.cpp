@@ -1,5 +1,7 @@
 #include "E2ESupport.h"
 #include "FakeOciFixture.h"
+#include "platform/uni/UUniConnection.h"
+#include "platform/uni/UUniQuery.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -95,9 +97,10 @@ const QString kCreated =
     R"(TO_DATE(to_char(TO_TIMESTAMP(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'))";
 const QString kShipped = "to_timestamp_tz(:p_SHIPPED_0,'YYYY-MM-DD HH24:MI:SSTZH:TZM')";
 
-// The binds and executions of the three orders, the parameters in the order
-// the statement names them; the longer second name is bound again with a
-// bigger buffer.
+// The binds and the execution of the three orders, the parameters in the
+// order the statement names them: one array execution with batch errors and
+// row counts (OCI_BATCH_ERRORS | OCI_RETURN_ROW_COUNT_ARRAY), the values of
+// each row after its offset.
 QStringList RowCalls(const QStringList &order)
 {
     const QMap<QString, QString> bindOf{{"ID", "OCIBindByName :p_ID_0 dty=3 size=8"},
@@ -114,14 +117,13 @@ QStringList RowCalls(const QStringList &order)
     QStringList calls;
     for (const QString &column : order)
         calls << bindOf[column];
+    QString execute = "OCIStmtExecute iters=3 mode=1048704";
     for (int r = 0; r < rows.size(); ++r) {
-        if (r == 1)
-            calls << bindOf["NAME"];
-        QString execute = "OCIStmtExecute iters=1 mode=0";
+        execute += QStringLiteral(" [%1]").arg(r);
         for (const QString &column : order)
             execute += " :p_" + column + "_0=" + rows[r][column];
-        calls << execute;
     }
+    calls << execute;
     return calls << "OCITransCommit";
 }
 
@@ -235,17 +237,18 @@ TEST_F(OracleSession, AMissingTableIsCreatedThenFilled)
                       R"("AMOUNT" number,  "NAME" varchar2(255)  ))"));
     // The dates go through the formats detected from the sample; the
     // offsets are read and applied: the DATE column gets the UTC time.
-    EXPECT_EQ(calls.filter(QRegularExpression("sql=insert|OCIStmtExecute iters=1 mode=0")),
+    EXPECT_EQ(calls.filter(QRegularExpression("sql=insert|OCIStmtExecute iters=3")),
               QStringList({Prepare(R"(insert into "HR"."ORDERS" ("ORDERNO","SHIPPED","CREATED","AMOUNT","NAME")     )"
                                    R"(values (:p_ORDERNO_0,TO_DATE(to_char(SYS_EXTRACT_UTC(TO_TIMESTAMP_TZ(:p_SHIPPED_0,)"
                                    R"('YYYY-MM-DD HH24:MI:SSTZH:TZM')),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS'),)"
                                    R"(to_timestamp(:p_CREATED_0,'YYYY-MM-DD"T"HH24:MI:SS.FF3'),:p_AMOUNT_0,:p_NAME_0) )"),
-                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='1' :p_SHIPPED_0='2024-01-06 11:00:00+01:00' "
-                           ":p_CREATED_0='2024-01-05T10:20:30.000' :p_AMOUNT_0='12.5' :p_NAME_0='Ann'",
-                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='12345678901' "
+                           "OCIStmtExecute iters=3 mode=1048704"
+                           " [0] :p_ORDERNO_0='1' :p_SHIPPED_0='2024-01-06 11:00:00+01:00' "
+                           ":p_CREATED_0='2024-01-05T10:20:30.000' :p_AMOUNT_0='12.5' :p_NAME_0='Ann'"
+                           " [1] :p_ORDERNO_0='12345678901' "
                            ":p_SHIPPED_0='2000-01-02 08:30:00-05:00' :p_CREATED_0='1999-12-31T23:59:59.000' "
-                           ":p_AMOUNT_0='1e3' :p_NAME_0='O'Brien; --'",
-                           "OCIStmtExecute iters=1 mode=0 :p_ORDERNO_0='3' :p_SHIPPED_0=NULL "
+                           ":p_AMOUNT_0='1e3' :p_NAME_0='O'Brien; --'"
+                           " [2] :p_ORDERNO_0='3' :p_SHIPPED_0=NULL "
                            ":p_CREATED_0='2024-02-29T00:00:00.000' :p_AMOUNT_0=NULL :p_NAME_0=NULL"}))
         << calls.join('\n').toStdString();
 }
@@ -282,4 +285,116 @@ TEST_F(OracleSession, TheCommandLineLogonTakesAnAliasEasyConnectOrHostPortSid)
             << Log().filter("OCIServerAttach").join('\n').toStdString();
         EXPECT_TRUE(log.contains("Total Convert Records: 3")) << log.toStdString();
     }
+}
+
+namespace {
+
+// Numbered notes into HR.NOTES, a table the fake keeps rows of; a note of
+// more than ten bytes is refused by the table (ORA-12899).
+class OracleBatches : public FakeOciFixture
+{
+protected:
+    QString Run(const QList<int> &refused, int documents, int errorsToAllow)
+    {
+        QStringList docs;
+        for (int n = 1; n <= documents; ++n)
+            docs << QStringLiteral(R"({"n": %1, "note": "%2"})")
+                        .arg(n)
+                        .arg(refused.contains(n) ? QStringLiteral("refused note %1").arg(n) : QString::number(n));
+        TestSupport::WriteFile(FDir.Path("notes.json"), ("{\"shop\": {\"notes\": [" + docs.join(",\n") + "]}}").toUtf8());
+        server = std::make_unique<MongoServer>("6.0", FDir.Path("notes.json"), QStringList(), FDir.Path());
+        EXPECT_FALSE(server->Port.isEmpty()) << "MongoDB test server did not start";
+        // A new script text is a new, empty table.
+        SetScript(QStringLiteral("# run %1\ntable NOTES\ncolumn N NUMBER(10)\ncolumn NOTE VARCHAR2(10)\n").arg(++FRuns));
+        ClearLog();
+        return RunSession(FDir, "notes.uld",
+                          SourceSection(server->Port) +
+                              "[TargetDB]\r\nDBType=Oracle\r\nServer=dbhost\r\nPort=1521\r\nDatabase=orcl\r\n"
+                              "Username=scott\r\nPassword=tiger\r\n"
+                              "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
+                              "DestType=Table\r\nSourceCollection=notes\r\nMapColumns=1\r\nColumns=1|2\r\n"
+                              "SelectedColumnNames=n|note\r\nIncludeMongoID=0\r\nDestSchema=HR\r\nDestTable=NOTES\r\n"
+                              "LoadType=0\r\nDestFields=N;;;|NOTE;;;\r\nErrorsToAllow=" +
+                              QString::number(errorsToAllow) + "\r\n");
+    }
+
+    // The numbers in the table, in the order the rows went in.
+    QList<int> TableNumbers()
+    {
+        auto connection = Connect();
+        TUniQuery query(connection.get());
+        query.SetSQL("select N from NOTES");
+        query.Open();
+        QList<int> numbers;
+        for (; !query.Eof(); query.Next())
+            numbers << query.Field(0).AsString().toInt();
+        return numbers;
+    }
+
+    static QList<int> Range(int first, int last)
+    {
+        QList<int> numbers;
+        for (int n = first; n <= last; ++n)
+            numbers << n;
+        return numbers;
+    }
+
+    std::unique_ptr<MongoServer> server;
+    int FRuns = 0;
+};
+
+} // namespace
+
+// A row the table refuses fails alone wherever it stands in the array: the
+// rows around it are written, and it goes to the bad-row file with its own
+// ORA- error; an array of nothing but refused rows writes nothing. A
+// thousand rows take one execution.
+TEST_F(OracleBatches, RefusedRowsAnywhereInAnArrayFailAloneWithTheirOwnErrors)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> refused;
+    } cases[] = {
+        {"first, middle and last of the first array", {1, 500, 1000}},
+        {"every row of an array", Range(1, 1000)},
+        {"last row of the run", {1200}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString log = Run(c.refused, 1200, 0);
+        QList<int> kept = Range(1, 1200);
+        for (int n : c.refused)
+            kept.removeOne(n);
+        EXPECT_EQ(TableNumbers(), kept) << log.toStdString();
+        const QStringList bad = BadFileRows(log);
+        ASSERT_EQ(bad.size(), c.refused.size()) << log.toStdString();
+        for (int i = 0; i < bad.size(); ++i)
+            EXPECT_EQ(bad[i], QStringLiteral("\"%1\",\"refused note %1\"").arg(c.refused[i]));
+        EXPECT_TRUE(log.contains(QStringLiteral("Write Data Error, at:  Row %1").arg(c.refused.last())))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains("ORA-12899: value too large for column \"NOTES\".\"NOTE\"")) << log.toStdString();
+        ExpectEveryRowAccountedFor(log, 1200, 0, kept.size());
+        // Round trips: the first thousand rows in one execution, whatever
+        // failed among them.
+        EXPECT_EQ(Log().filter("OCIStmtExecute iters=1000 ").size(), 1) << Log().filter("OCIStmtExecute").join('\n').toStdString();
+        server.reset();
+    }
+}
+
+// The error limit reached in the middle of an array stops at the row where a
+// row-by-row write stops: the rows after it, which the array execution had
+// written, are taken back.
+TEST_F(OracleBatches, TheErrorLimitInsideAnArrayStopsAtTheRowItWouldStopAtAlone)
+{
+    const QString log = Run({10, 20, 30, 40, 50}, 100, 3);
+    QList<int> kept = Range(1, 39);
+    for (int n : {10, 20, 30})
+        kept.removeOne(n);
+    EXPECT_EQ(TableNumbers(), kept) << log.toStdString();
+    EXPECT_EQ(BadFileRows(log).size(), 4);
+    EXPECT_TRUE(log.contains("Maxinum error count (3) exceeded.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("36 records    Elapsed: ")) << log.toStdString();
+    ExpectEveryRowAccountedFor(log, 100, 60, 36);
+    EXPECT_EQ(Log().filter("OCITransRollback").size(), 1) << Log().join('\n').toStdString();
 }

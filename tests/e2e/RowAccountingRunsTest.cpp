@@ -339,3 +339,89 @@ TEST_F(RowAccountingRuns, AFilterHoldingCommasBetweenDocumentsStaysWhole)
         ExpectEveryRowAccountedFor(log, 2, 0, 2);
     }
 }
+
+// Rows go to PostgreSQL a batch at a time; a row the table refuses (a check
+// constraint) fails on its own wherever it stands in its batch: the rows
+// around it are written, it goes to the bad-row file with its own error, and
+// a batch of nothing but bad rows writes nothing and reports every row.
+TEST_F(RowAccountingRuns, BadRowsAnywhereInABatchFailAloneWithTheirOwnErrors)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> bad;
+    } cases[] = {
+        {"first, middle and last of the first batch", {1, 500, 1000}},
+        {"every row of a batch", Range(1, 1000)},
+        {"last row of the run", {1200}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer(NumberedSeed("docs", 1200, [&](int n) {
+            return QStringLiteral(R"({"n": %1, "note": "%2 %1"})").arg(n).arg(c.bad.contains(n) ? "bad" : "note");
+        }));
+        CreateTable("acc_batch", ", constraint acc_batch_note check (note not like 'bad%')");
+        const QString log = RunSession(dir, "batch.uld", Session("acc_batch", "docs"));
+
+        QList<int> kept = Range(1, 1200);
+        for (int n : c.bad)
+            kept.removeOne(n);
+        EXPECT_EQ(TargetNumbers("acc_batch"), kept) << log.toStdString();
+        EXPECT_EQ(BadNumbers(log), c.bad);
+        for (int n : {c.bad.first(), c.bad.last()})
+            EXPECT_TRUE(log.contains(QStringLiteral("Write Data Error, at:  Row %1\nCol: 0  Value: %1  Length: %2\nCol: "
+                                                    "1  Value: bad %1  Length: %3\n")
+                                         .arg(n)
+                                         .arg(QString::number(n).size())
+                                         .arg(QString::number(n).size() + 4)))
+                << n << "\n" << log.toStdString();
+        EXPECT_EQ(log.count("violates check constraint \"acc_batch_note\""), c.bad.size()) << log.toStdString();
+        ExpectEveryRowAccountedFor(log, 1200, 0, kept.size());
+        server.reset();
+    }
+}
+
+// The error limit reached among the rows of a batch stops the item at the
+// row a row-by-row write stops at: the rows after it are neither written
+// nor reported, whether the errors come from the table or from values that
+// cannot be converted before they are sent.
+TEST_F(RowAccountingRuns, TheErrorLimitStopsInsideABatchAtTheRowItWouldStopAtAlone)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> refused;    // the table refuses the note
+        QList<int> unreadable; // n is no number: the value cannot be bound
+        int stopRow;           // the fourth error
+    } cases[] = {
+        {"refused rows", {10, 20, 30, 40, 50}, {}, 40},
+        {"refused and unconvertible rows", {10, 20, 40, 50}, {30}, 40},
+        {"the limit reached by an unconvertible row", {10, 20, 30, 40}, {35}, 35},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer(NumberedSeed("docs", 100, [&](int n) {
+            return QStringLiteral(R"({"n": %1, "note": "%2 %3"})")
+                .arg(c.unreadable.contains(n) ? QStringLiteral("\"x%1\"").arg(n) : QString::number(n))
+                .arg(c.refused.contains(n) ? "bad" : "note")
+                .arg(n);
+        }));
+        CreateTable("acc_limit", ", constraint acc_limit_note check (note not like 'bad%')");
+        const QString log = RunSession(dir, "limit.uld", Session("acc_limit", "docs").replace("ErrorsToAllow=0",
+                                                                                               "ErrorsToAllow=3"));
+        QList<int> kept = Range(1, c.stopRow);
+        QList<int> bad;
+        for (int n : c.refused + c.unreadable)
+            if (n <= c.stopRow) {
+                kept.removeOne(n);
+                bad << n;
+            }
+        std::sort(bad.begin(), bad.end());
+        EXPECT_EQ(TargetNumbers("acc_limit"), kept) << log.toStdString();
+        EXPECT_EQ(BadFileRows(log).size(), bad.size()) << log.toStdString();
+        EXPECT_TRUE(log.contains("Maxinum error count (3) exceeded.")) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("%1 records    Elapsed: ").arg(kept.size()))) << log.toStdString();
+        ExpectEveryRowAccountedFor(log, 100, 100 - c.stopRow, kept.size());
+        server.reset();
+    }
+}

@@ -347,13 +347,16 @@ TEST_F(ValueFidelity, OracleGetsTheSameValuesBoundAndInItsScript)
                 EXPECT_EQ(*got, *want.Value) << what;
         };
 
-        // The database writer: one execution per row, with what was bound.
+        // The database writer: the rows of one array execution, or one
+        // execution per row where the values cannot go as arrays, with what
+        // was bound.
         TestSupport::WriteFile(dir->Path("oci.log"), QByteArray());
         QString log = RunSession(*dir, table + ".uld", Convert(target, "HR", table, kind));
         const QString calls = QString::fromUtf8(TestSupport::ReadFile(dir->Path("oci.log")));
         EXPECT_TRUE(calls.contains("TIME_ZONE='+00:00'")) << "the session's time zone is UTC";
         static const QRegularExpression execution(
-            R"(OCIStmtExecute iters=1 mode=0 :p_K_0=(\d+) :p_V_0=(NULL|'([\s\S]*?)'|[^'\s]+)\n(?=OCI|$))",
+            R"((?:OCIStmtExecute iters=1 mode=0| \[\d+\]) :p_K_0=(\d+) :p_V_0=(NULL|'([\s\S]*?)'|[^'\s]+))"
+            R"((?=\n(?=OCI|$)| \[\d+\] :p_K_0=))",
             QRegularExpression::DotMatchesEverythingOption);
         QSet<int> written;
         for (const QRegularExpressionMatch &m : execution.globalMatch(calls)) {

@@ -22,8 +22,10 @@
 
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace MemoryRows {
 
@@ -63,6 +65,11 @@ struct Sink
     int Commits = 0;
     QString LostConnectionValue;       // Write of a row holding it: the connection is gone
     QSet<QString> UnmatchedValues;     // a row holding one of these changes nothing
+    // With BatchRows > 0 Write keeps rows and the row loop sends them
+    // BatchRows at a time (fewer when a commit is due sooner), as the
+    // database writers' batch strategy does.
+    int BatchRows = 0;
+    int Flushes = 0;
 };
 
 // Node-based maps: readers and writers keep pointers to their entries.
@@ -200,6 +207,7 @@ public:
     void AfterWork() override
     {
         FSink->Calls << "AfterWork";
+        FHeld.clear();
         Commit();
     }
     void CommitWork() override { Commit(); }
@@ -216,7 +224,51 @@ public:
     }
     void Write() override
     {
-        for (const QString &v : FRow) {
+        if (FSink->BatchRows > 0) {
+            FHeld << FRow;
+            return;
+        }
+        WriteRow(FRow);
+        if (FSink->CommitEvery > 0 && FSink->Pending.size() >= FSink->CommitEvery)
+            Commit();
+    }
+    int HeldRows() const override { return int(FHeld.size()); }
+    bool WantsFlush() const override
+    {
+        const int due = FSink->CommitEvery > 0 ? int(FSink->CommitEvery - FSink->Pending.size()) : FSink->BatchRows;
+        return !FHeld.isEmpty() && FHeld.size() >= std::min(FSink->BatchRows, std::max(due, 1));
+    }
+    void FlushRows(int failuresToStop, TRowOutcomes &outcomes) override
+    {
+        ++FSink->Flushes;
+        const QList<QStringList> held = std::exchange(FHeld, {});
+        outcomes.Reset(int(held.size()));
+        int failures = 0;
+        for (int i = 0; i < held.size() && (failuresToStop <= 0 || failures < failuresToStop); ++i) {
+            const int unmatchedBefore = FUnmatched;
+            try {
+                WriteRow(held[i]);
+            } catch (const EConnectionLost &) {
+                throw;
+            } catch (const Exception &e) {
+                outcomes.SetFailed(i, e);
+                ++failures;
+                continue;
+            }
+            outcomes.Set(i, FUnmatched != unmatchedBefore ? TRowOutcomes::TOutcome::Unmatched
+                                                          : TRowOutcomes::TOutcome::Written);
+        }
+        if (FSink->CommitEvery > 0 && FSink->Pending.size() >= FSink->CommitEvery)
+            Commit();
+    }
+    bool HasErrorRow() const override { return FSink->ErrorRow; }
+    QString GetErrorRow() const override { return "ERROR ROW " + FRow.join(';'); }
+    QString GetDesc() const override { return "To memory: " + FName; }
+
+private:
+    void WriteRow(const QStringList &row)
+    {
+        for (const QString &v : row) {
             if (FSink->WriteFailValues.contains(v))
                 throw Exception("cannot write " + v);
             if (v == FSink->LostConnectionValue)
@@ -226,19 +278,12 @@ public:
                 return;
             }
         }
-        if (FSink->CommitEvery <= 0) {
-            FSink->Rows << FRow;
-            return;
-        }
-        FSink->Pending << FRow;
-        if (FSink->Pending.size() >= FSink->CommitEvery)
-            Commit();
+        if (FSink->CommitEvery <= 0)
+            FSink->Rows << row;
+        else
+            FSink->Pending << row;
     }
-    bool HasErrorRow() const override { return FSink->ErrorRow; }
-    QString GetErrorRow() const override { return "ERROR ROW " + FRow.join(';'); }
-    QString GetDesc() const override { return "To memory: " + FName; }
 
-private:
     void Commit()
     {
         if (FSink->CommitEvery <= 0 || FSink->Pending.isEmpty())
@@ -255,6 +300,7 @@ private:
     QString FName;
     Sink *FSink = nullptr;
     QStringList FRow;
+    QList<QStringList> FHeld;
     int FUnmatched = 0;
 };
 

@@ -150,6 +150,10 @@ struct Error : Object
 {
     Error() : Object(OCI_HTYPE_ERROR) {}
     ErrorText Last;
+    // The errors of the last array execution with OCI_BATCH_ERRORS: each
+    // iteration (from 0) that failed and its error.
+    std::vector<std::pair<ub4, std::string>> Batch;
+    ub4 RowOffset = 0; // of an error record filled by OCIParamGet
 };
 
 struct Server : Object
@@ -174,6 +178,10 @@ struct SvcCtx : Object
     Session *UserSession = nullptr;
     int OpenStatements = 0;
     int TemporaryLobs = 0;
+    // The open transaction: what to take back on rollback, and the
+    // savepoints as positions in it.
+    UndoLog Changes;
+    std::map<std::string, size_t> Savepoints;
 };
 
 struct Lob : Object
@@ -229,6 +237,9 @@ struct Stmt : Object
     size_t NextRow = 0;
     int Executions = 0;
     ub4 RowCount = 0;
+    ub4 BatchErrorCount = 0;
+    std::vector<oraub8> RowCounts; // per iteration, with OCI_RETURN_ROW_COUNT_ARRAY
+    bool RowCountsKept = false;
 };
 
 struct Param : Object
@@ -304,28 +315,31 @@ bool IsLongBind(const Bind &bind)
            || ((bind.Dty == SQLT_CHR || bind.Dty == SQLT_AFC || bind.Dty == SQLT_BIN) && bind.Size > KMaxSqlString);
 }
 
-// The bytes a bind carries at execution; nullopt for NULL.
-Value BoundBytes(const Bind &bind)
+// The bytes a bind carries at execution, in the given iteration of an
+// array execution (elements value_sz bytes apart, one indicator and one
+// length each); nullopt for NULL.
+Value BoundBytes(const Bind &bind, ub4 iteration = 0)
 {
-    if (bind.Indicator && *bind.Indicator == -1)
+    if (bind.Indicator && bind.Indicator[iteration] == -1)
         return Value();
+    const char *value = static_cast<const char *>(bind.Value) + static_cast<size_t>(bind.Size) * iteration;
     switch (bind.Dty) {
     case SQLT_INT:
-        return bind.Size == 8 ? std::to_string(*static_cast<long long *>(bind.Value))
-                              : std::to_string(*static_cast<int *>(bind.Value));
+        return bind.Size == 8 ? std::to_string(*reinterpret_cast<const long long *>(value))
+                              : std::to_string(*reinterpret_cast<const int *>(value));
     case SQLT_FLT: {
         char text[64];
-        std::snprintf(text, sizeof text, "%.15g", *static_cast<double *>(bind.Value));
+        std::snprintf(text, sizeof text, "%.15g", *reinterpret_cast<const double *>(value));
         return std::string(text);
     }
     case SQLT_CLOB:
     case SQLT_BLOB: {
-        const Lob *lob = Live<Lob>(*static_cast<void **>(bind.Value), OCI_DTYPE_LOB);
+        const Lob *lob = Live<Lob>(*reinterpret_cast<void *const *>(value), OCI_DTYPE_LOB);
         return lob ? Value(lob->Data) : Value();
     }
     default: {
-        const size_t length = bind.Length ? *bind.Length : static_cast<size_t>(bind.Size);
-        return std::string(static_cast<const char *>(bind.Value), length);
+        const size_t length = bind.Length ? bind.Length[iteration] : static_cast<size_t>(bind.Size);
+        return std::string(value, length);
     }
     }
 }
@@ -335,9 +349,9 @@ bool IsBinary(ub2 dty)
     return dty == SQLT_BIN || dty == SQLT_LBI || dty == SQLT_BLOB;
 }
 
-std::string BindText(const Bind &bind)
+std::string BindText(const Bind &bind, ub4 iteration = 0)
 {
-    const Value bytes = BoundBytes(bind);
+    const Value bytes = BoundBytes(bind, iteration);
     if (!bytes)
         return "NULL";
     if (bind.Dty == SQLT_INT || bind.Dty == SQLT_FLT)
@@ -351,20 +365,23 @@ std::string BindText(const Bind &bind)
 class StatementBinds : public BindSource
 {
 public:
-    StatementBinds(const Stmt &stmt, const Charset &charset) : FStmt(stmt), FCharset(charset) {}
+    StatementBinds(const Stmt &stmt, const Charset &charset, ub4 iteration = 0)
+        : FStmt(stmt), FCharset(charset), FIteration(iteration)
+    {
+    }
 
     bool Lookup(const std::string &name, Evaluated &value) const override
     {
         for (const auto &bind : FStmt.Binds) {
             if (bind->Name != name)
                 continue;
-            value = Evaluated{BoundBytes(*bind), bind->Form == SQLCS_NCHAR, IsLongBind(*bind)};
+            value = Evaluated{BoundBytes(*bind, FIteration), bind->Form == SQLCS_NCHAR, IsLongBind(*bind)};
             if (value.Text && IsBinary(bind->Dty))
                 value.Text = Hex(*value.Text);
             else if (value.Text && !value.National && bind->Dty != SQLT_INT && bind->Dty != SQLT_FLT)
                 value.Text = FCharset.Convert(*value.Text); // through the database character set
             if (bind->Dty == SQLT_CLOB) {
-                const Lob *lob = Live<Lob>(*static_cast<void **>(bind->Value), OCI_DTYPE_LOB);
+                const Lob *lob = Live<Lob>(static_cast<void **>(bind->Value)[FIteration], OCI_DTYPE_LOB);
                 value.National = lob && lob->Form == SQLCS_NCHAR;
             }
             return true;
@@ -375,6 +392,7 @@ public:
 private:
     const Stmt &FStmt;
     const Charset &FCharset;
+    ub4 FIteration;
 };
 
 // The binds in the order their placeholders first appear in the statement.
@@ -727,11 +745,22 @@ FAKEOCI_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
         switch (attrtype) {
         case OCI_ATTR_STMT_TYPE: Put<ub2>(attributep, stmt->StatementType); return OCI_SUCCESS;
         case OCI_ATTR_ROW_COUNT: Put<ub4>(attributep, stmt->RowCount); return OCI_SUCCESS;
+        case OCI_ATTR_NUM_DML_ERRORS: Put<ub4>(attributep, stmt->BatchErrorCount); return OCI_SUCCESS;
+        case OCI_ATTR_DML_ROW_COUNT_ARRAY:
+            if (!stmt->RowCountsKept)
+                return Fail(errhp, "ORA-24349: Array DML row counts not available");
+            Put<const oraub8 *>(attributep, stmt->RowCounts.data());
+            if (sizep)
+                *sizep = static_cast<ub4>(stmt->RowCounts.size());
+            return OCI_SUCCESS;
         case OCI_ATTR_PARAM_COUNT:
             Put<ub4>(attributep, stmt->Reply ? static_cast<ub4>(stmt->Reply->Columns.size()) : 0);
             return OCI_SUCCESS;
         default: break;
         }
+    } else if (trghndltyp == OCI_HTYPE_ERROR && attrtype == OCI_ATTR_DML_ROW_OFFSET) {
+        Put<ub4>(attributep, static_cast<const Error *>(trgthndlp)->RowOffset);
+        return OCI_SUCCESS;
     } else if (trghndltyp == OCI_DTYPE_PARAM) {
         const Column &column = *static_cast<const Param *>(trgthndlp)->Described;
         const Description d = Describe(column);
@@ -951,6 +980,18 @@ FAKEOCI_EXPORT sword OCIBreak(void *hndlp, OCIError *)
     return OCI_SUCCESS;
 }
 
+// "SAVEPOINT name", "ROLLBACK TO [SAVEPOINT] name": the savepoint's name, or
+// empty when the statement is neither.
+std::string SavepointName(const std::string &text, const std::string &prefix)
+{
+    if (text.rfind(prefix, 0) != 0)
+        return {};
+    std::string name = text.substr(prefix.size());
+    if (prefix == "ROLLBACK TO " && name.rfind("SAVEPOINT ", 0) == 0)
+        name = name.substr(10);
+    return name.find(' ') == std::string::npos ? name : std::string();
+}
+
 FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *errhp, ub4 iters, ub4,
                                     const OCISnapshot *, OCISnapshot *, ub4 mode)
 {
@@ -960,10 +1001,16 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
         return Invalid("OCIStmtExecute", context ? static_cast<void *>(stmtp) : svchp,
                        context ? OCI_HTYPE_STMT : OCI_HTYPE_SVCCTX);
     ++stmt->Executions;
-    std::string line = "OCIStmtExecute iters=" + std::to_string(iters) + " mode=" + std::to_string(mode);
-    for (const auto &bind : stmt->Binds)
-        line += " " + bind->Spelling + "=" + BindText(*bind);
-    Log(line);
+    if (LogEnabled()) {
+        std::string line = "OCIStmtExecute iters=" + std::to_string(iters) + " mode=" + std::to_string(mode);
+        for (ub4 i = 0; i < std::max<ub4>(iters, 1); ++i) {
+            if (iters > 1)
+                line += " [" + std::to_string(i) + "]";
+            for (const auto &bind : stmt->Binds)
+                line += " " + bind->Spelling + "=" + BindText(*bind, i);
+        }
+        Log(line);
+    }
     const bool isSelect = stmt->StatementType == OCI_STMT_SELECT;
     // Queries run with 0 iterations unless defines are made beforehand; other
     // statements run iters times, and at least once.
@@ -971,11 +1018,30 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
         return Fail(errhp, "ORA-24333: zero iteration count");
     if (!isSelect && iters == 0)
         return Fail(errhp, "ORA-24333: zero iteration count");
-    if (!isSelect && iters > 1)
-        Violation("OCIStmtExecute: array DML is not simulated (iters=" + std::to_string(iters) + ")");
+    auto *error = Live<Error>(errhp, OCI_HTYPE_ERROR);
+    if (error)
+        error->Batch.clear();
+    stmt->BatchErrorCount = 0;
+    stmt->RowCounts.clear();
+    stmt->RowCountsKept = !isSelect && (mode & OCI_RETURN_ROW_COUNT_ARRAY) != 0;
     const std::string order = CheckBindOrder(*stmt);
     if (!order.empty())
         return Fail(errhp, order);
+    const std::string text = Normalize(stmt->Sql);
+    if (const std::string name = SavepointName(text, "SAVEPOINT "); !name.empty()) {
+        context->Savepoints[name] = context->Changes.size();
+        return OCI_SUCCESS;
+    }
+    if (const std::string name = SavepointName(text, "ROLLBACK TO "); !name.empty()) {
+        const auto savepoint = context->Savepoints.find(name);
+        if (savepoint == context->Savepoints.end())
+            return Fail(errhp, "ORA-01086: savepoint '" + name + "' never established in this session or is invalid");
+        std::lock_guard lock(GStoreMutex);
+        Undo(context->Changes, savepoint->second);
+        for (auto later = context->Savepoints.begin(); later != context->Savepoints.end();)
+            later = later->second > savepoint->second ? context->Savepoints.erase(later) : std::next(later);
+        return OCI_SUCCESS;
+    }
     const Answer *reply = stmt->Reply;
     if (reply && reply->WaitForBreak) {
         WaitForBreak(context->AttachedServer);
@@ -985,19 +1051,55 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
         && (reply->ErrorAtExecution == 0 || reply->ErrorAtExecution == stmt->Executions))
         return Fail(errhp, reply->Error);
     Env &env = *context->Environment;
+    const auto committed = [&] {
+        if (mode & OCI_COMMIT_ON_SUCCESS) {
+            context->Changes.clear();
+            context->Savepoints.clear();
+        }
+    };
     if (Table *table = stmt->Plan.Type == TablePlan::Kind::None ? nullptr : FindTable(env, stmt->Plan.Table)) {
-        try {
-            if (isSelect) {
+        if (isSelect) {
+            try {
                 stmt->Selected = SelectAnswer(stmt->Plan, *table);
                 stmt->Reply = &stmt->Selected;
-            } else {
-                std::lock_guard lock(GStoreMutex);
-                stmt->RowCount = static_cast<ub4>(RunPlan(stmt->Plan, *table, StatementBinds(*stmt, env.Database),
-                                                          env.Database));
-                return OCI_SUCCESS;
+            } catch (const OraError &e) {
+                return Fail(errhp, e.what());
             }
-        } catch (const OraError &e) {
-            return Fail(errhp, e.what());
+        } else {
+            // Each iteration is a statement of its own: a failed one leaves
+            // nothing behind. Without OCI_BATCH_ERRORS the first failure
+            // ends the execution, the iterations before it staying done;
+            // with it every iteration runs and the failures are kept as
+            // error records, their offsets counted from 0.
+            std::lock_guard lock(GStoreMutex);
+            long total = 0;
+            for (ub4 i = 0; i < iters; ++i) {
+                const size_t mark = context->Changes.size();
+                try {
+                    const long touched = RunPlan(stmt->Plan, *table, StatementBinds(*stmt, env.Database, i),
+                                                 env.Database, context->Changes);
+                    total += touched;
+                    stmt->RowCounts.push_back(static_cast<oraub8>(touched));
+                } catch (const OraError &e) {
+                    Undo(context->Changes, mark);
+                    stmt->RowCounts.push_back(0);
+                    if (!(mode & OCI_BATCH_ERRORS) || !error) {
+                        stmt->RowCount = static_cast<ub4>(total);
+                        return Fail(errhp, e.what());
+                    }
+                    error->Batch.emplace_back(i, e.what());
+                }
+            }
+            stmt->RowCount = static_cast<ub4>(total);
+            committed();
+            if (error && !error->Batch.empty()) {
+                stmt->BatchErrorCount = static_cast<ub4>(error->Batch.size());
+                error->Last.Set("ORA-24381: error(s) in array DML");
+                Log("  -> OCI_SUCCESS_WITH_INFO ORA-24381: error(s) in array DML ("
+                    + std::to_string(error->Batch.size()) + ")");
+                return OCI_SUCCESS_WITH_INFO;
+            }
+            return OCI_SUCCESS;
         }
     }
     if (isSelect) {
@@ -1005,12 +1107,31 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
         stmt->RowCount = 0;
     } else {
         stmt->RowCount = reply && reply->RowsAffected >= 0 ? static_cast<ub4>(reply->RowsAffected) : iters;
+        stmt->RowCounts.assign(iters, iters > 0 ? stmt->RowCount / iters : 0);
+        committed();
     }
     return OCI_SUCCESS;
 }
 
 FAKEOCI_EXPORT sword OCIParamGet(const void *hndlp, ub4 htype, OCIError *errhp, void **parmdpp, ub4 pos)
 {
+    if (htype == OCI_HTYPE_ERROR) {
+        // The error records of a batch: each is copied into an error handle
+        // the caller allocated, with its offset in OCI_ATTR_DML_ROW_OFFSET.
+        const auto *batch = Live<Error>(hndlp, OCI_HTYPE_ERROR);
+        if (!batch)
+            return Invalid("OCIParamGet", hndlp, htype);
+        auto *record = parmdpp ? Live<Error>(*parmdpp, OCI_HTYPE_ERROR) : nullptr;
+        if (!record)
+            return Invalid("OCIParamGet(error record: an error handle the caller allocated)",
+                           parmdpp ? *parmdpp : nullptr, OCI_HTYPE_ERROR);
+        if (pos >= batch->Batch.size())
+            return Fail(errhp, "ORA-24334: no descriptor for this position");
+        record->Last.Set(batch->Batch[pos].second);
+        record->RowOffset = batch->Batch[pos].first;
+        Log("OCIParamGet error record=" + std::to_string(pos) + " offset=" + std::to_string(record->RowOffset));
+        return OCI_SUCCESS;
+    }
     const auto *stmt = Live<Stmt>(hndlp, htype);
     if (!stmt || htype != OCI_HTYPE_STMT)
         return Invalid("OCIParamGet", hndlp, htype);
@@ -1079,16 +1200,25 @@ FAKEOCI_EXPORT sword OCIStmtFetch2(OCIStmt *stmthp, OCIError *errhp, ub4 nrows, 
 
 FAKEOCI_EXPORT sword OCITransCommit(OCISvcCtx *svchp, OCIError *, ub4)
 {
-    if (!Live<SvcCtx>(svchp, OCI_HTYPE_SVCCTX))
+    auto *context = Live<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
+    if (!context)
         return Invalid("OCITransCommit", svchp, OCI_HTYPE_SVCCTX);
+    context->Changes.clear();
+    context->Savepoints.clear();
     Log("OCITransCommit");
     return OCI_SUCCESS;
 }
 
 FAKEOCI_EXPORT sword OCITransRollback(OCISvcCtx *svchp, OCIError *, ub4)
 {
-    if (!Live<SvcCtx>(svchp, OCI_HTYPE_SVCCTX))
+    auto *context = Live<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
+    if (!context)
         return Invalid("OCITransRollback", svchp, OCI_HTYPE_SVCCTX);
+    {
+        std::lock_guard lock(GStoreMutex);
+        Undo(context->Changes, 0);
+    }
+    context->Savepoints.clear();
     Log("OCITransRollback");
     return OCI_SUCCESS;
 }

@@ -6,6 +6,12 @@
 
 namespace FakeOci {
 
+bool LogEnabled()
+{
+    const char *fileName = std::getenv("FAKEOCI_LOG");
+    return fileName && *fileName;
+}
+
 void Log(const std::string &line)
 {
     static std::mutex mutex;

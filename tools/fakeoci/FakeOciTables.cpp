@@ -479,13 +479,28 @@ TablePlan PlanStatement(const std::string &sql)
     }
 }
 
-long RunPlan(const TablePlan &plan, Table &table, const BindSource &binds, const Charset &charset)
+void Undo(UndoLog &log, size_t keep)
+{
+    while (log.size() > keep) {
+        UndoEntry &entry = log.back();
+        std::vector<std::vector<Value>> &rows = entry.Target->Rows;
+        switch (entry.Type) {
+        case UndoEntry::Kind::Inserted: rows.erase(rows.begin() + static_cast<long>(entry.Index)); break;
+        case UndoEntry::Kind::Updated: rows[entry.Index] = std::move(entry.Row); break;
+        case UndoEntry::Kind::Deleted: rows.insert(rows.begin() + static_cast<long>(entry.Index), std::move(entry.Row)); break;
+        }
+        log.pop_back();
+    }
+}
+
+long RunPlan(const TablePlan &plan, Table &table, const BindSource &binds, const Charset &charset, UndoLog &undo)
 {
     switch (plan.Type) {
     case TablePlan::Kind::Insert: {
         std::vector<Value> row(table.Columns.size());
         Assign(table, row, plan.Inserts, binds, charset);
         table.Rows.push_back(std::move(row));
+        undo.push_back({UndoEntry::Kind::Inserted, &table, table.Rows.size() - 1, {}});
         return 1;
     }
     case TablePlan::Kind::Update:
@@ -505,9 +520,12 @@ long RunPlan(const TablePlan &plan, Table &table, const BindSource &binds, const
             }
             ++touched;
             if (plan.Type == TablePlan::Kind::Delete) {
+                undo.push_back({UndoEntry::Kind::Deleted, &table, i, table.Rows[i]});
                 table.Rows.erase(table.Rows.begin() + static_cast<long>(i));
                 continue;
             }
+            // Logged first: a value the column refuses may fail the row half-way.
+            undo.push_back({UndoEntry::Kind::Updated, &table, i, table.Rows[i]});
             Assign(table, table.Rows[i], plan.Sets, binds, charset);
             ++i;
         }
@@ -515,11 +533,15 @@ long RunPlan(const TablePlan &plan, Table &table, const BindSource &binds, const
             std::vector<Value> row(table.Columns.size());
             Assign(table, row, plan.Inserts, binds, charset);
             table.Rows.push_back(std::move(row));
+            undo.push_back({UndoEntry::Kind::Inserted, &table, table.Rows.size() - 1, {}});
             touched = 1;
         }
         return touched;
     }
-    case TablePlan::Kind::Truncate: table.Rows.clear(); return 0;
+    case TablePlan::Kind::Truncate:
+        table.Rows.clear();
+        undo.clear();
+        return 0;
     default: return 0;
     }
 }

@@ -65,9 +65,25 @@ public:
     virtual bool Lookup(const std::string &name, Evaluated &value) const = 0;
 };
 
+// What changes did to the tables, newest last, so that a rollback can take
+// them back: the changes of the open transaction of a session.
+struct UndoEntry
+{
+    enum class Kind { Inserted, Updated, Deleted };
+    Kind Type = Kind::Inserted;
+    Table *Target = nullptr;
+    size_t Index = 0;
+    std::vector<Value> Row; // the row before an update or a delete
+};
+using UndoLog = std::vector<UndoEntry>;
+
+// Takes back the changes after the first `keep` entries, newest first.
+void Undo(UndoLog &log, size_t keep);
+
 // Runs the plan on the table; returns the rows it touched. Raises OraError
-// as Oracle does for values a column cannot take.
-long RunPlan(const TablePlan &plan, Table &table, const BindSource &binds, const Charset &charset);
+// as Oracle does for values a column cannot take. Changes are logged in
+// `undo`; a truncate cannot be taken back (it is DDL: it commits).
+long RunPlan(const TablePlan &plan, Table &table, const BindSource &binds, const Charset &charset, UndoLog &undo);
 
 // The rows a query plan answers, with the columns it names.
 Answer SelectAnswer(const TablePlan &plan, const Table &table);

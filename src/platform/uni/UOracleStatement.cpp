@@ -5,6 +5,7 @@
 #include "platform/uni/UUniParam.h"
 #include "platform/uni/UUtf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -217,6 +218,8 @@ bool TOracleStatement::Execute(const std::vector<std::unique_ptr<TUniParam>> &pa
     api.Check(api.AttrGet(FStatement.get(), OCI_HTYPE_STMT, &rows, nullptr, OCI_ATTR_ROW_COUNT, error), error,
               "OCIAttrGet(row count)");
     FRowsAffected = isSelect ? 0 : rows;
+    if (!isSelect)
+        FProvider.NoteChanges();
     if (isSelect && FDefines.empty())
         Describe();
     return isSelect;
@@ -459,4 +462,216 @@ void TOracleStatement::CloseCursor() noexcept
     // Fetching zero rows cancels the cursor and frees its server resources.
     if (FStatement && FStatementType == OCI_STMT_SELECT)
         FProvider.Api().StmtFetch2(FStatement.get(), FProvider.Error(), 0, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+}
+
+namespace {
+
+// How the values of one parameter travel in an array: one type for all rows.
+enum class TArrayKind { Null, Integer, Float, Text, Binary, None };
+
+TArrayKind ArrayKindOf(TParamValueKind kind)
+{
+    switch (kind) {
+    case TParamValueKind::Null: return TArrayKind::Null;
+    case TParamValueKind::Integer: return TArrayKind::Integer;
+    case TParamValueKind::Float: return TArrayKind::Float;
+    case TParamValueKind::Binary: return TArrayKind::Binary;
+    default: return TArrayKind::Text; // texts, decimals and dates travel as text
+    }
+}
+
+// Integers beside texts travel as text (the server reads them as it reads a
+// decimal); other mixtures have no common type.
+TArrayKind Combine(TArrayKind a, TArrayKind b)
+{
+    if (a == b || b == TArrayKind::Null)
+        return a;
+    if (a == TArrayKind::Null)
+        return b;
+    if ((a == TArrayKind::Integer && b == TArrayKind::Text) || (a == TArrayKind::Text && b == TArrayKind::Integer))
+        return TArrayKind::Text;
+    return TArrayKind::None;
+}
+
+} // namespace
+
+bool TOracleStatement::FillArrays(const std::vector<TUniParamRow> &rows, int count)
+{
+    FArrays.resize(FBinds.size());
+    for (std::size_t p = 0; p < FBinds.size(); ++p) {
+        TArrayKind kind = TArrayKind::Null;
+        for (int r = 0; r < count && kind != TArrayKind::None; ++r)
+            kind = Combine(kind, ArrayKindOf(rows[std::size_t(r)][p]->Kind()));
+        if (kind == TArrayKind::None)
+            return false;
+        TArrayBind &array = FArrays[p];
+        array.Indicators.assign(std::size_t(count), 0);
+        array.Lengths.assign(std::size_t(count), 0);
+        FBinds[p].National = count > 0 && rows[0][p]->National();
+        switch (kind) {
+        case TArrayKind::Integer:
+        case TArrayKind::Float: {
+            array.DataType = kind == TArrayKind::Integer ? SQLT_INT : SQLT_FLT;
+            array.Size = 8;
+            array.Data.resize(qsizetype(count) * 8);
+            for (int r = 0; r < count; ++r) {
+                const TUniParam &param = *rows[std::size_t(r)][p];
+                char *element = array.Data.data() + qsizetype(r) * 8;
+                if (param.IsNull()) {
+                    array.Indicators[std::size_t(r)] = -1;
+                } else if (kind == TArrayKind::Integer) {
+                    const qint64 value = param.Int();
+                    std::memcpy(element, &value, 8);
+                } else {
+                    const double value = param.Float();
+                    std::memcpy(element, &value, 8);
+                }
+            }
+            break;
+        }
+        case TArrayKind::Null:
+        case TArrayKind::Text:
+        case TArrayKind::Binary: {
+            // Two passes: the element size is the longest value's, and no
+            // element may make the bind a LONG.
+            array.DataType = kind == TArrayKind::Binary ? SQLT_BIN : SQLT_CHR;
+            QByteArray values;
+            std::vector<qsizetype> ends(std::size_t(count), 0);
+            qsizetype longest = 1;
+            for (int r = 0; r < count; ++r) {
+                const TUniParam &param = *rows[std::size_t(r)][p];
+                if (param.IsNull()) {
+                    array.Indicators[std::size_t(r)] = -1;
+                } else if (kind == TArrayKind::Binary) {
+                    values += param.Bytes();
+                } else if (param.Kind() == TParamValueKind::Integer) {
+                    values += QByteArray::number(param.Int());
+                } else if (param.Kind() == TParamValueKind::Text || param.Kind() == TParamValueKind::Decimal
+                           || param.Kind() == TParamValueKind::LongText) {
+                    EncodeUtf8Into(param.Text(), FScratch);
+                    values += FScratch;
+                } else {
+                    param.WriteDateText(FScratch, true);
+                    values += FScratch;
+                }
+                ends[std::size_t(r)] = values.size();
+                const qsizetype length = values.size() - (r > 0 ? ends[std::size_t(r - 1)] : 0);
+                if (length > KMaxSqlString)
+                    return false;
+                longest = std::max(longest, length);
+            }
+            array.Size = static_cast<sb4>(longest);
+            array.Data.fill('\0', qsizetype(count) * longest);
+            for (int r = 0; r < count; ++r) {
+                const qsizetype begin = r > 0 ? ends[std::size_t(r - 1)] : 0;
+                const qsizetype length = ends[std::size_t(r)] - begin;
+                std::memcpy(array.Data.data() + qsizetype(r) * longest, values.constData() + begin, std::size_t(length));
+                array.Lengths[std::size_t(r)] = static_cast<ub2>(length);
+            }
+            break;
+        }
+        case TArrayKind::None: return false;
+        }
+    }
+    return true;
+}
+
+void TOracleStatement::ExecuteArrays(int iterations, TUniBatchResult &result)
+{
+    const TOciApi &api = FProvider.Api();
+    OCIError *error = FProvider.Error();
+    for (std::size_t p = 0; p < FBinds.size(); ++p) {
+        TBind &bind = FBinds[p];
+        TArrayBind &array = FArrays[p];
+        const bool withLength = array.DataType == SQLT_CHR || array.DataType == SQLT_BIN;
+        api.Check(api.BindByName(FStatement.get(), &bind.Handle, error,
+                                 reinterpret_cast<const OraText *>(bind.Placeholder.constData()),
+                                 static_cast<sb4>(bind.Placeholder.size()), array.Data.data(), array.Size,
+                                 array.DataType, array.Indicators.data(), withLength ? array.Lengths.data() : nullptr,
+                                 nullptr, 0, nullptr, OCI_DEFAULT),
+                  error, "OCIBindByName");
+        if (bind.National && array.DataType == SQLT_CHR) {
+            ub1 form = SQLCS_NCHAR;
+            api.Check(api.AttrSet(bind.Handle, OCI_HTYPE_BIND, &form, 0, OCI_ATTR_CHARSET_FORM, error), error,
+                      "OCIAttrSet(charset form)");
+        }
+        // The bind now reads the arrays (their values and indicators): the
+        // next single execution must bind anew, a NULL included.
+        bind.Handle = nullptr;
+        bind.DataType = 0;
+        bind.Data = nullptr;
+    }
+    const sword status = api.StmtExecute(FProvider.ServiceContext(), FStatement.get(), error, ub4(iterations), 0,
+                                         nullptr, nullptr, OCI_BATCH_ERRORS | OCI_RETURN_ROW_COUNT_ARRAY);
+    api.Check(status, error, "OCIStmtExecute");
+    ub4 failures = 0;
+    api.Check(api.AttrGet(FStatement.get(), OCI_HTYPE_STMT, &failures, nullptr, OCI_ATTR_NUM_DML_ERRORS, error), error,
+              "OCIAttrGet(DML errors)");
+    std::vector<bool> failed(std::size_t(iterations), false);
+    if (failures > 0 && !FBatchError) {
+        void *handle = nullptr;
+        api.Check(api.HandleAlloc(FProvider.Environment(), &handle, OCI_HTYPE_ERROR, 0, nullptr), error,
+                  "OCIHandleAlloc(error)");
+        FBatchError = TOciHandle<OCIError>(static_cast<OCIError *>(handle), TOciHandleFree{&api, OCI_HTYPE_ERROR});
+    }
+    for (ub4 i = 0; i < failures; ++i) {
+        void *record = FBatchError.get();
+        api.Check(api.ParamGet(error, OCI_HTYPE_ERROR, error, &record, i), error, "OCIParamGet(batch error)");
+        ub4 offset = 0;
+        api.Check(api.AttrGet(FBatchError.get(), OCI_HTYPE_ERROR, &offset, nullptr, OCI_ATTR_DML_ROW_OFFSET, error),
+                  error, "OCIAttrGet(row offset)");
+        if (offset >= ub4(iterations))
+            throw EUniError(QStringLiteral("OCIStmtExecute reported an error for row %1 of %2.").arg(offset).arg(iterations));
+        try {
+            api.Check(OCI_ERROR, FBatchError.get(), "OCIStmtExecute");
+        } catch (const EUniError &e) {
+            if (IsConnectionLost(e))
+                throw;
+            result.SetFailed(int(offset), e);
+            failed[offset] = true;
+        }
+    }
+    const oraub8 *counts = nullptr;
+    ub4 countCount = 0;
+    api.Check(api.AttrGet(FStatement.get(), OCI_HTYPE_STMT, &counts, &countCount, OCI_ATTR_DML_ROW_COUNT_ARRAY, error),
+              error, "OCIAttrGet(row counts)");
+    for (int r = 0; r < iterations; ++r)
+        if (!failed[std::size_t(r)])
+            result.SetDone(r, counts && ub4(r) < countCount ? qint64(counts[r]) : 1);
+}
+
+void TOracleStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
+                                    TUniBatchResult &result)
+{
+    if (!FStatement || FStatementType == OCI_STMT_SELECT || count <= 1 || !FProvider.InTransaction()
+        || !FillArrays(rows, count)) {
+        TUniStatement::ExecuteBatch(rows, count, maxFailures, result);
+        FProvider.NoteChanges();
+        return;
+    }
+    FreeTemporaryLobs();
+    result.Reset(count);
+    // With an error limit the rows after the limit's row must not stay:
+    // they are taken back with the transaction when it holds nothing else
+    // yet (the usual case: a batch ends where a commit is due), else with a
+    // savepoint taken before.
+    const bool fresh = !FProvider.HasChanges();
+    if (maxFailures > 0 && !fresh)
+        FProvider.ExecuteText("SAVEPOINT quillmere_batch");
+    ExecuteArrays(count, result);
+    FProvider.NoteChanges();
+    if (maxFailures <= 0 || result.Failures() < maxFailures)
+        return;
+    const int stop = result.NthFailure(maxFailures);
+    if (stop >= count - 1)
+        return;
+    if (fresh) {
+        FProvider.Rollback();
+        FProvider.StartTransaction();
+    } else {
+        FProvider.ExecuteText("ROLLBACK TO SAVEPOINT quillmere_batch");
+    }
+    result.Reset(count);
+    ExecuteArrays(stop + 1, result);
+    FProvider.NoteChanges();
 }

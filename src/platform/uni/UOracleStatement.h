@@ -28,6 +28,12 @@ public:
     void Prepare(const TParsedSql &sql, bool reusable) override;
     void Unprepare() noexcept override;
     bool Execute(const std::vector<std::unique_ptr<TUniParam>> &params) override;
+    // Array DML: the rows go as arrays, one execution with OCI_BATCH_ERRORS;
+    // the failed rows are read from the error records. Rows whose values do
+    // not fit an array of one type per column (LOBs, texts over 4,000
+    // bytes, mixed kinds) go one by one.
+    void ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
+                      TUniBatchResult &result) override;
     qint64 RowsAffected() const override { return FRowsAffected; }
     std::vector<TUniColumnInfo> Columns() override { return FColumns; }
     bool Fetch() override;
@@ -73,6 +79,21 @@ private:
     bool BindValue(TBind &bind, const TUniParam &param, bool lobBefore);
     void BindTemporaryLob(TBind &bind, bool character, const char *data, qsizetype size);
     void FreeTemporaryLobs() noexcept;
+    // The array of one parameter for an array execution.
+    struct TArrayBind
+    {
+        ub2 DataType = SQLT_CHR;
+        sb4 Size = 1; // bytes per element
+        QByteArray Data;
+        std::vector<sb2> Indicators;
+        std::vector<ub2> Lengths;
+    };
+    // Fills FArrays from the rows; false when they cannot go as arrays.
+    bool FillArrays(const std::vector<TUniParamRow> &rows, int count);
+    // Binds the arrays and runs the first `iterations` rows; the outcome of
+    // each goes to result.
+    void ExecuteArrays(int iterations, TUniBatchResult &result);
+
     void Describe();
     void DefineColumn(ub4 position, OCIParam *param);
     void ReadLob(TDefine &define);
@@ -81,6 +102,9 @@ private:
     TOciStatement FStatement;
     ub2 FStatementType = 0;
     std::vector<TBind> FBinds;
+    std::vector<TArrayBind> FArrays; // parallel to FBinds
+    TOciHandle<OCIError> FBatchError; // receives one error record of a batch at a time
+    QByteArray FScratch;
     std::vector<TDefine> FDefines; // sized once per describe: buffers must not move
     std::vector<TUniColumnInfo> FColumns;
     qint64 FRowsAffected = 0;

@@ -1,5 +1,7 @@
 #include "platform/uni/UOracleUniProvider.h"
 
+#include <cstring>
+
 #include "platform/ULog.h"
 #include "platform/uni/UOciConnectString.h"
 #include "platform/uni/UOracleStatement.h"
@@ -7,6 +9,7 @@
 #include "platform/uni/UUniQuery.h"
 
 #include <QRegularExpression>
+#include <cstring>
 
 namespace {
 
@@ -159,17 +162,32 @@ void TOracleUniProvider::StartTransaction()
     if (FInTransaction)
         throw EUniError(QStringLiteral("A transaction is already active."));
     FInTransaction = true;
+    FChanged = false;
+}
+
+void TOracleUniProvider::ExecuteText(const char *sql)
+{
+    OCIStmt *statement = nullptr;
+    FApi->Check(FApi->StmtPrepare2(FServiceContext.get(), &statement, FError.get(),
+                                   reinterpret_cast<const OraText *>(sql), static_cast<ub4>(std::strlen(sql)), nullptr,
+                                   0, OCI_NTV_SYNTAX, OCI_DEFAULT),
+                FError.get(), "OCIStmtPrepare2");
+    TOciStatement owner(statement, TOciStatementRelease{FApi, FError.get()});
+    FApi->Check(FApi->StmtExecute(FServiceContext.get(), statement, FError.get(), 1, 0, nullptr, nullptr, OCI_DEFAULT),
+                FError.get(), "OCIStmtExecute");
 }
 
 void TOracleUniProvider::Commit()
 {
     FApi->Check(FApi->TransCommit(FServiceContext.get(), FError.get(), OCI_DEFAULT), FError.get(), "OCITransCommit");
     FInTransaction = false;
+    FChanged = false;
 }
 
 void TOracleUniProvider::Rollback()
 {
     FInTransaction = false;
+    FChanged = false;
     FApi->Check(FApi->TransRollback(FServiceContext.get(), FError.get(), OCI_DEFAULT), FError.get(),
                 "OCITransRollback");
 }

@@ -40,6 +40,12 @@ public:
     OCIError *Error() const noexcept { return FError.get(); }
     OCISvcCtx *ServiceContext() const noexcept { return FServiceContext.get(); }
     bool UseUnicode() const noexcept { return FUseUnicode; }
+    // Whether the open transaction has changed anything yet: statements say
+    // so after running DML; a commit or rollback starts afresh.
+    bool HasChanges() const noexcept { return FChanged; }
+    void NoteChanges() noexcept { FChanged = FInTransaction; }
+    // Runs a statement without parameters or rows (SAVEPOINT and the like).
+    void ExecuteText(const char *sql);
 
 private:
     template <typename T>
@@ -60,6 +66,7 @@ private:
     bool FAttached = false;
     bool FSessionBegun = false;
     bool FInTransaction = false;
+    bool FChanged = false;
     bool FUseUnicode = false;
     QString FVersionBanner;
 };

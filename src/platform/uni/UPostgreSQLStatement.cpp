@@ -5,7 +5,9 @@
 #include "platform/uni/UUniParam.h"
 #include "platform/uni/UUtf8.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -98,6 +100,24 @@ void WriteNumber(T value, QByteArray &out)
 const char KSavepoint[] = "SAVEPOINT quillmere_statement";
 const char KRelease[] = "RELEASE SAVEPOINT quillmere_statement";
 const char KUndo[] = "ROLLBACK TO SAVEPOINT quillmere_statement; RELEASE SAVEPOINT quillmere_statement";
+const char KBatchSavepoint[] = "SAVEPOINT quillmere_batch";
+const char KBatchRelease[] = "RELEASE SAVEPOINT quillmere_batch";
+const char KBatchUndo[] = "ROLLBACK TO SAVEPOINT quillmere_batch";
+
+// One command of a pipeline and what came back for it.
+struct TPipelineCommand
+{
+    int Row = -1; // the batch row it runs; -1 for savepoint commands
+    bool Replay = false;
+    bool Ok = false;
+    qint64 Affected = 0;
+    std::optional<EUniError> Error;
+};
+
+bool SendPlain(PGconn *connection, const char *sql)
+{
+    return PQsendQueryParams(connection, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
 
 } // namespace
 
@@ -268,6 +288,147 @@ void TPostgreSQLStatement::DecodeRow()
         if (FByteaColumns[i] && !PQgetisnull(FResult.get(), FRow, static_cast<int>(i)))
             DecodeBytea(PQgetvalue(FResult.get(), FRow, static_cast<int>(i)),
                         PQgetlength(FResult.get(), FRow, static_cast<int>(i)), FByteaValues[i]);
+}
+
+void TPostgreSQLStatement::SetValues(const TUniParamRow &params)
+{
+    for (size_t i = 0; i < FValues.size() && i < params.size(); ++i)
+        SetValue(static_cast<int>(i), *params[i]);
+}
+
+// A round trip sends, in pipeline mode: after a failed round, ROLLBACK TO the
+// batch savepoint, the rows that ran well before the failure (replayed) and
+// RELEASE; then SAVEPOINT, the next rows to try, RELEASE; then the sync.
+// PostgreSQL skips everything after a failure up to the sync, so a round
+// reports at most one failed row: the rows tried before it are replayed in
+// the next round, the rows after it are tried again. The rows tried per round
+// halve after a failure and double after a clean round, so one bad row costs
+// a few round trips and a batch of bad rows one round trip a row, like the
+// row-by-row way. Every row ends up run once for good or failed with its own
+// error, as if run alone under a savepoint of its own.
+void TPostgreSQLStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
+                                        TUniBatchResult &result)
+{
+    // A server that is talking unasked is ending the session: row by row,
+    // its reason reaches the first statement's error as it does one by one.
+    if (FName.isEmpty() || !FProvider.InTransaction() || count <= 1 || FProvider.InputPending()) {
+        TUniStatement::ExecuteBatch(rows, count, maxFailures, result);
+        return;
+    }
+    CloseCursor();
+    result.Reset(count);
+    PGconn *connection = FProvider.Handle();
+    std::vector<int> replay; // ran well, then rolled back with the failure after them
+    int next = 0;            // the first row not tried yet
+    int window = count;
+    bool undo = false;
+    std::vector<TPipelineCommand> sent;
+    const int paramCount = static_cast<int>(FValues.size());
+    while (undo || next < count) {
+        sent.clear();
+        if (!PQenterPipelineMode(connection))
+            ThrowPgError(connection, nullptr);
+        bool ok = true;
+        const auto sendPlain = [&](const char *sql) {
+            ok = ok && SendPlain(connection, sql);
+            sent.push_back({});
+        };
+        const auto sendRow = [&](int row, bool isReplay) {
+            SetValues(rows[std::size_t(row)]);
+            ok = ok && PQsendQueryPrepared(connection, FName.constData(), paramCount, FValues.data(), FLengths.data(),
+                                           FFormats.data(), 0);
+            TPipelineCommand &command = sent.emplace_back();
+            command.Row = row;
+            command.Replay = isReplay;
+        };
+        if (undo) {
+            sendPlain(KBatchUndo);
+            for (int row : replay)
+                sendRow(row, true);
+            sendPlain(KBatchRelease);
+        }
+        const int last = std::min(count, next + window);
+        if (next < last) {
+            sendPlain(KBatchSavepoint);
+            for (int row = next; row < last; ++row)
+                sendRow(row, false);
+            sendPlain(KBatchRelease);
+        }
+        ok = ok && PQpipelineSync(connection);
+        bool synced = !ok;
+        std::size_t command = 0;
+        while (!synced) {
+            TPgResult answer(PQgetResult(connection));
+            if (!answer) {
+                if (PQstatus(connection) == CONNECTION_BAD)
+                    break;
+                ++command; // the end of one command's results
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(answer.get());
+            if (status == PGRES_PIPELINE_SYNC) {
+                synced = true;
+            } else if (command < sent.size()) {
+                TPipelineCommand &c = sent[command];
+                if (status == PGRES_FATAL_ERROR) {
+                    c.Error = PgError(connection, answer.get());
+                } else if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                    c.Ok = true;
+                    const char *affected = PQcmdTuples(answer.get());
+                    c.Affected = affected && *affected ? QByteArray(affected).toLongLong() : 0;
+                }
+            }
+        }
+        PQexitPipelineMode(connection);
+        if (!ok || !synced) {
+            // A session the server ended says why before it closes.
+            for (const TPipelineCommand &c : sent)
+                if (c.Error)
+                    throw *c.Error;
+            ThrowPgError(connection, nullptr);
+        }
+
+        const auto failed = std::find_if(sent.begin(), sent.end(), [](const auto &c) { return c.Error.has_value(); });
+        if (failed != sent.end() && (failed->Row < 0 || IsConnectionLost(*failed->Error)))
+            throw *failed->Error; // not a row's fault: the batch cannot go on
+        undo = failed != sent.end();
+        if (!undo) {
+            for (const TPipelineCommand &c : sent)
+                if (c.Row >= 0)
+                    result.SetDone(c.Row, c.Affected);
+            replay.clear();
+            next = std::max(next, last);
+            window = std::min(count, window * 2);
+        } else {
+            result.SetFailed(failed->Row, *failed->Error);
+            window = std::max(1, window / 2);
+            if (failed->Replay) {
+                // Rows that ran well once failed now: unexpected, but they
+                // are reported like any other; the rows tried after them did
+                // not run.
+                replay.erase(std::find(replay.begin(), replay.end(), failed->Row));
+            } else {
+                // A tried row failed: the replayed rows before it were
+                // released and stay; the tried rows before it are undone.
+                replay.clear();
+                for (auto c = sent.begin(); c != failed; ++c) {
+                    if (c->Row >= 0 && c->Replay)
+                        result.SetDone(c->Row, c->Affected);
+                    else if (c->Row >= 0)
+                        replay.push_back(c->Row);
+                }
+                next = failed->Row + 1;
+            }
+        }
+        if (maxFailures > 0 && result.Failures() >= maxFailures) {
+            // The rows after that failure must not run: keep only what came before.
+            const int stop = result.NthFailure(maxFailures);
+            replay.erase(std::remove_if(replay.begin(), replay.end(), [stop](int row) { return row > stop; }),
+                         replay.end());
+            result.SetNotRunFrom(stop + 1);
+            next = count;
+        }
+    }
 }
 
 bool TPostgreSQLStatement::Execute(const std::vector<std::unique_ptr<TUniParam>> &params)

@@ -22,6 +22,10 @@ public:
     void Prepare(const TParsedSql &sql, bool reusable) override;
     void Unprepare() noexcept override;
     bool Execute(const std::vector<std::unique_ptr<TUniParam>> &params) override;
+    // Inside a transaction, many rows per round trip (pipeline mode) under a
+    // savepoint; see the source for how failed rows are found.
+    void ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
+                      TUniBatchResult &result) override;
     qint64 RowsAffected() const override { return FRowsAffected; }
     std::vector<TUniColumnInfo> Columns() override;
     bool Fetch() override;
@@ -31,6 +35,7 @@ public:
 
 private:
     void SetValue(int index, const TUniParam &param);
+    void SetValues(const TUniParamRow &params);
     bool SendStatement();
     TPgResult ExecuteProtected();
     TPgResult ExecutePlain();

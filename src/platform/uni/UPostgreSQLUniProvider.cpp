@@ -4,6 +4,7 @@
 #include "platform/uni/UPostgreSQLStatement.h"
 #include "platform/uni/UUniError.h"
 
+#include <poll.h>
 #include <vector>
 
 namespace {
@@ -17,7 +18,7 @@ const char KSchema[] = "coalesce(:TABLE_SCHEMA::text, current_schema())";
 
 } // namespace
 
-[[noreturn]] void ThrowPgError(PGconn *connection, const PGresult *result)
+EUniError PgError(PGconn *connection, const PGresult *result)
 {
     QString message;
     QString code;
@@ -32,9 +33,14 @@ const char KSchema[] = "coalesce(:TABLE_SCHEMA::text, current_schema())";
     // A session ended from the server (pg_terminate_backend, a restart) or a
     // broken socket leaves the connection bad, with or without a SQLSTATE.
     const bool lost = (connection && PQstatus(connection) == CONNECTION_BAD) || IsPostgresConnectionState(code);
-    throw EUniError(message, code,
-                    lost ? TErrorCategory::ConnectionLost
-                         : (code.isEmpty() ? TErrorCategory::General : TErrorCategory::TargetRefused));
+    return EUniError(message, code,
+                     lost ? TErrorCategory::ConnectionLost
+                          : (code.isEmpty() ? TErrorCategory::General : TErrorCategory::TargetRefused));
+}
+
+[[noreturn]] void ThrowPgError(PGconn *connection, const PGresult *result)
+{
+    throw PgError(connection, result);
 }
 
 TPostgreSQLUniProvider::~TPostgreSQLUniProvider()
@@ -122,6 +128,16 @@ void TPostgreSQLUniProvider::Rollback()
 {
     FInTransaction = false;
     Exec("ROLLBACK");
+}
+
+bool TPostgreSQLUniProvider::InputPending() const
+{
+    // Between statements the server sends nothing unasked but the end of
+    // the session (a FATAL error before it closes the socket).
+    if (!FConnection)
+        return false;
+    pollfd socket{PQsocket(FConnection.get()), POLLIN, 0};
+    return socket.fd >= 0 && ::poll(&socket, 1, 0) > 0;
 }
 
 QString TPostgreSQLUniProvider::ServerVersion() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uni/UPgHandles.h"
+#include "platform/uni/UUniError.h"
 #include "platform/uni/UUniProvider.h"
 
 // The PostgreSQL provider: one libpq connection in UTF-8. Statements use
@@ -26,6 +27,7 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override { return FInTransaction; }
+    bool InputPending() const override;
 
     QString ServerVersion() const override;
     QString ServerVersionFull() const override { return FVersionBanner; }
@@ -50,4 +52,5 @@ private:
 };
 
 // The text of a failed libpq result or connection as an exception.
+EUniError PgError(PGconn *connection, const PGresult *result);
 [[noreturn]] void ThrowPgError(PGconn *connection, const PGresult *result);

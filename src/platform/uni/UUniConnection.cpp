@@ -128,3 +128,5 @@ void TUniConnection::DetachQuery(TUniQuery *query) noexcept
 {
     FQueries.erase(std::remove(FQueries.begin(), FQueries.end(), query), FQueries.end());
 }
+
+bool TUniConnection::ProviderInputPending() const { return FProvider->InputPending(); }

@@ -56,6 +56,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // See TUniProvider::InputPending; false when not connected.
+    bool InputPending() const { return FProvider && ProviderInputPending(); }
 
     QString ServerVersion() const;
     QString ServerVersionFull() const;
@@ -73,6 +75,7 @@ public:
 
 private:
     friend class TUniQuery;
+    bool ProviderInputPending() const;
     void AttachQuery(TUniQuery *query);
     void DetachQuery(TUniQuery *query) noexcept;
 

@@ -38,6 +38,9 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // Whether the server has sent something nobody asked for: a session the
+    // server is ending. Cheap enough to ask after every row.
+    virtual bool InputPending() const { return false; }
 
     virtual QString ServerVersion() const = 0;     // "19.0.0.0.0", "15.4"
     virtual QString ServerVersionFull() const = 0; // the server's banner

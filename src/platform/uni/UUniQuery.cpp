@@ -34,6 +34,8 @@ void TUniQuery::SetConnection(TUniConnection *connection)
 void TUniQuery::SetSQL(const QString &sql)
 {
     Unprepare();
+    FBatch.clear();
+    FBatchCount = 0;
     FSql = sql;
     FParamsParsed = false;
 }
@@ -169,6 +171,36 @@ qint64 TUniQuery::Execute()
     if (FTemporary && !FActive)
         Unprepare();
     return FRowsAffected;
+}
+
+void TUniQuery::AddBatchRow()
+{
+    EnsureParams();
+    if (std::size_t(FBatchCount) == FBatch.size())
+        FBatch.emplace_back();
+    TUniParamRow &row = FBatch[std::size_t(FBatchCount)];
+    if (row.size() != FParams.size()) {
+        row.clear();
+        for (const auto &param : FParams)
+            row.push_back(std::make_unique<TUniParam>(*param));
+    } else {
+        for (std::size_t i = 0; i < FParams.size(); ++i)
+            *row[i] = *FParams[i];
+    }
+    ++FBatchCount;
+}
+
+void TUniQuery::ExecuteBatch(int maxFailures, TUniBatchResult &result)
+{
+    const int count = FBatchCount;
+    FBatchCount = 0;
+    Close();
+    if (!Prepared())
+        Prepare();
+    FStatement->ExecuteBatch(FBatch, count, maxFailures, result);
+    FRowsAffected = 0;
+    for (int i = 0; i < result.Count(); ++i)
+        FRowsAffected += result.RowsAffected(i);
 }
 
 void TUniQuery::Open()

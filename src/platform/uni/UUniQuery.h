@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/uni/UUniBatch.h"
 #include "platform/uni/UUniField.h"
 #include "platform/uni/UUniParam.h"
 #include "platform/uni/USqlParams.h"
@@ -59,6 +60,15 @@ public:
     qint64 Execute();
     qint64 RowsAffected() const noexcept { return FRowsAffected; }
 
+    // Many rows at once: after setting the parameters of a row, AddBatchRow
+    // keeps their values as the next row of the batch; ExecuteBatch runs the
+    // prepared statement for every kept row (see TUniStatement) and forgets
+    // them. The rows' storage is kept for the next batch.
+    void AddBatchRow();
+    int BatchRows() const noexcept { return FBatchCount; }
+    void ExecuteBatch(int maxFailures, TUniBatchResult &result);
+    void ClearBatch() noexcept { FBatchCount = 0; }
+
     void Open();
     void Close() noexcept;
     bool Active() const noexcept { return FActive; }
@@ -96,4 +106,6 @@ private:
     bool FActive = false;
     bool FEof = true;
     qint64 FRowsAffected = 0;
+    std::vector<TUniParamRow> FBatch;
+    int FBatchCount = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/uni/UUniBatch.h"
 #include "platform/uni/UUniField.h"
 #include "platform/uni/USqlParams.h"
 
@@ -27,6 +28,14 @@ public:
     virtual bool Execute(const std::vector<std::unique_ptr<TUniParam>> &params) = 0;
     // Rows inserted, updated or deleted by the last Execute.
     virtual qint64 RowsAffected() const = 0;
+    // Runs the prepared statement (not a query) once for each of the first
+    // `count` rows, each on its own: a row that fails leaves nothing behind
+    // and does not stop the others. With maxFailures > 0 the rows after the
+    // row of the maxFailures-th failure are not run, or are undone. Raises
+    // only what ends the whole batch (a lost connection). This one runs the
+    // rows one by one; providers send many rows per round trip.
+    virtual void ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
+                              TUniBatchResult &result);
 
     // After an Execute that produced rows: the columns, then row by row.
     virtual std::vector<TUniColumnInfo> Columns() = 0;
