@@ -15,6 +15,7 @@
 #include "ui/UDBFacade.h"
 #include "ui/UDBObjectView.h"
 #include "ui/UDialogFactory.h"
+#include "ui/UConvertWizard.h"
 #include "ui/UDialogService.h"
 #include "ui/UFormManager.h"
 #include "ui/UHelp.h"
@@ -363,10 +364,7 @@ void TMainForm::Logoff()
     FDBFormManager->CloseAllForms();
 }
 
-void TMainForm::NewConversion(int kind)
-{
-    TDialogService::Information(this, NotAvailableYetText(ConvertActions().value(kind)->text()));
-}
+void TMainForm::NewConversion(int kind) { RunConvertWizard(ConvertTypeOfKind(kind)); }
 
 void TMainForm::OpenSession(int kind)
 {
@@ -379,8 +377,10 @@ void TMainForm::OpenSession(int kind)
 
 void TMainForm::OpenSessionInWizard(int kind, const QString &fileName)
 {
-    TDialogService::Information(this, NotAvailableYetText(SessionActions().value(kind)->text()) +
-                                          QStringLiteral("\n") + fileName);
+    if (!QFileInfo::exists(fileName))
+        TDialogService::Error(this, QStringLiteral("The session file does not exist: ") + fileName);
+    else
+        RunConvertWizard(ConvertTypeOfKind(kind), fileName);
     raise();
     activateWindow();
 }
