@@ -2,6 +2,7 @@
 
 #include "mongo/UMongoCollectionSourceOptions.h"
 #include "mongo/UMongoConnection.h"
+#include "mongo/UMongoQuerySourceOptions.h"
 #include "mongo/UMongoDictionary.h"
 #include "mongo/UMongoObjectFactory.h"
 #include "mongo/UMongoUtil.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 namespace {
@@ -43,6 +45,50 @@ bool ShowShellQuery(const QString &text, int maxCount, int limit, QPlainTextEdit
     rowsLabel->setText(count == limit ? QStringLiteral("First ") + QString::number(count) + QStringLiteral(" Records")
                                       : QString::number(count) + QStringLiteral(" Records"));
     return true;
+}
+
+QStringList FieldsBeyondColumns(const TSourceOptions &source)
+{
+    QString text;
+    int maxCount = 0;
+    if (const auto *collection = dynamic_cast<const TMongoCollectionSourceOptions *>(&source))
+        text = QStringLiteral("db.") + collection->Collection.trimmed() + QStringLiteral(".find().limit(10)");
+    else if (const auto *query = dynamic_cast<const TMongoQuerySourceOptions *>(&source)) {
+        text = query->Query;
+        maxCount = 10;
+    }
+    if (text.trimmed().isEmpty())
+        return {};
+    QStringList documents;
+    try {
+        ExecuteShellQuery(Mongo().GetConnection().Wire(), text, documents, maxCount);
+    } catch (const Exception &) {
+        return {};
+    }
+    // Each document is indented JSON: its own members are the named lines
+    // of the smallest indentation.
+    static const QRegularExpression member(QStringLiteral("^(\\s+)\"((?:[^\"\\\\]|\\\\.)*)\"\\s*:"));
+    QStringList extra;
+    for (const QString &document : documents) {
+        qsizetype top = -1;
+        QStringList names;
+        for (const QString &line : document.split(u'\n')) {
+            const QRegularExpressionMatch match = member.match(line);
+            if (!match.hasMatch())
+                continue;
+            const qsizetype indent = match.capturedLength(1);
+            if (top < 0 || indent < top) {
+                top = indent;
+                names.clear();
+            }
+            if (indent == top)
+                names << match.captured(2);
+        }
+        for (const QString &name : names)
+            if (name != QLatin1String("_id") && !source.OriginColumns.contains(name) && !extra.contains(name))
+                extra << name;
+    }
+    return extra;
 }
 
 void TMongoCollectionSourceUIPackage::BindForm(QWidget *form)

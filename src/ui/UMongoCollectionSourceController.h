@@ -15,6 +15,11 @@ class TMongoCollectionSourceOptions;
 // message in the memo and returns false, so the page stays usable.
 bool ShowShellQuery(const QString &text, int maxCount, int limit, QPlainTextEdit *memo, QLabel *rowsLabel);
 
+// The top-level fields of the source's first ten documents that its
+// columns (discovered from the first document) lack; "_id" aside. Empty for
+// a source that is not MongoDB's or cannot be read.
+QStringList FieldsBeyondColumns(const class TSourceOptions &source);
+
 class TMongoCollectionSourceUIPackage : public TPartUIPackage
 {
 public:

@@ -56,6 +56,7 @@ void TSourceItemsView::FillItems(const QStringList &names)
         grid->setItem(row, 1, name);
     }
     grid->setSortingEnabled(true);
+    grid->sortItems(1, Qt::AscendingOrder);
 }
 
 void TSourceItemsView::CheckAll(bool on)

@@ -19,6 +19,7 @@
 #include "ui/UTableFieldMapController.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -11,9 +11,11 @@
 #include "targetdb/UTableDateFormatMatcher.h"
 #include "targetdb/UTableDestOptions.h"
 #include "ui/UDialogService.h"
+#include "ui/UMongoCollectionSourceController.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -32,7 +34,9 @@ void TFieldMapUIPackage::BindForm(QWidget *form)
     grdFields = FindControl<QTableWidget>(form, QStringLiteral("grdFields"), "TNextGrid");
     btnSelectAll = FindControl<QPushButton>(form, QStringLiteral("btnSelectAll"), "TButton");
     btnSelectNone = FindControl<QPushButton>(form, QStringLiteral("btnSelectNone"), "TButton");
+    lblFieldsNote = FindOptionalControl<QLabel>(form, QStringLiteral("lblFieldsNote"), "TLabel");
 }
+
 
 // --- view
 
@@ -281,6 +285,13 @@ QString TFieldMapController::SuggestRowFormat(int row, const QString &destField)
 void TFieldMapController::FillSourceColumns()
 {
     FieldMapView().SetSourceColumns(FSource ? FSource->OriginColumns : QStringList());
+    // Nothing a later document holds is dropped unseen.
+    if (QLabel *note = static_cast<TFieldMapUIPackage *>(UIPackage())->lblFieldsNote) {
+        const QStringList missing = FSource ? FieldsBeyondColumns(*FSource) : QStringList();
+        note->setText(missing.isEmpty() ? QString()
+                                        : QStringLiteral("Later sample documents hold fields the first lacks: ") +
+                                              missing.join(QStringLiteral(", ")));
+    }
 }
 
 void TFieldMapController::FillDestFields() { FieldMapView().SetDestFields({}); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class TDateFormatMatcher;
@@ -23,6 +24,7 @@ public:
     QTableWidget *grdFields = nullptr;
     QPushButton *btnSelectAll = nullptr;
     QPushButton *btnSelectNone = nullptr;
+    QLabel *lblFieldsNote = nullptr;  // optional
 };
 
 // One row of the field map.

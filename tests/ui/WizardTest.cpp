@@ -106,6 +106,7 @@ protected:
         insert(QStringLiteral("orders"), Documents(3, QStringLiteral("{\"orderNo\": #, \"note\": \"n#\"}")));
         insert(QStringLiteral("items"), Documents(12, QStringLiteral("{\"sku\": \"s#\", \"qty\": #}")));
         insert(QStringLiteral("logs"), Documents(2, QStringLiteral("{\"line\": \"l#\"}")));
+        insert(QStringLiteral("mixed"), QStringLiteral("[{\"a\": 1}, {\"a\": 2, \"late\": \"x\"}]"));
     }
 
     void SeedPostgres()
@@ -134,12 +135,14 @@ protected:
         return found;
     }
 
-    // Chooses a drop-down entry with the keyboard, as a user typing its
-    // first letters would.
+    // Chooses a drop-down entry with the keyboard: Home, then Down until it
+    // is there.
     void Choose(QComboBox *combo, const QString &text)
     {
         combo->setFocus();
-        QTest::keyClicks(combo, text);
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < combo->count() && combo->currentText() != text; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
         EXPECT_EQ(combo->currentText(), text);
     }
 
@@ -187,7 +190,7 @@ TEST_F(Wizards, CollectionToTableWalk)
     EXPECT_TRUE(Find<QPushButton>(source, "btnBack")->isHidden());
 
     Next(source);
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": choice or input collection name")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: choice or input collection name")});
     EXPECT_EQ(Current(), source);
 
     Choose(Find<QComboBox>(source, "cbbSourceCollection"), QStringLiteral("orders"));
@@ -250,7 +253,7 @@ TEST_F(Wizards, LoadedSessionWithVanishedCollection)
     out.close();
     TConvertWizard &wizard = NewWizard(QStringLiteral("MongoCollectionToTable"));
     wizard.LoadSession(file);
-    EXPECT_TRUE(FMessages.contains(QStringLiteral(": Source Collection: \"vanished\" not exists.")))
+    EXPECT_TRUE(FMessages.contains(QStringLiteral("Quillmere: Source Collection: \"vanished\" not exists.")))
         << FMessages.join(u'\n').toStdString();
     EXPECT_EQ(Current(), wizard.SummaryPage());
     Back(wizard.SummaryPage());
@@ -260,7 +263,7 @@ TEST_F(Wizards, LoadedSessionWithVanishedCollection)
     EXPECT_EQ(Find<QComboBox>(source, "cbbSourceCollection")->currentText(), QString());
     FMessages.clear();
     Next(source);
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": choice or input collection name")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: choice or input collection name")});
     EXPECT_EQ(Current(), source);
 }
 
@@ -283,7 +286,7 @@ TEST_F(Wizards, UpsertRequiresTheUpdateKey)
     EXPECT_EQ(key->itemText(0), QStringLiteral("orderno"));
     FMessages.clear();
     Next(dest);
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": select update key")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: select update key")});
     EXPECT_EQ(Current(), dest);
     Choose(loadType, QStringLiteral("Append"));
     EXPECT_TRUE(key->isHidden());
@@ -330,8 +333,8 @@ TEST_F(Wizards, CollectionListChecksNewAllLoadedSaved)
     TConvertWizard &fresh = NewWizard(QStringLiteral("MongoCollectionSetToTable"));
     fresh.Start();
     auto *grid = Find<QTableWidget>(Current(), "grdCollectionList");
-    ASSERT_EQ(grid->rowCount(), 3);
-    for (int row = 0; row < 3; ++row)
+    ASSERT_EQ(grid->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
         EXPECT_EQ(grid->item(row, 0)->checkState(), Qt::Checked);
     EXPECT_TRUE(Find<QPushButton>(Current(), "btnBack")->isHidden());
 
@@ -340,7 +343,7 @@ TEST_F(Wizards, CollectionListChecksNewAllLoadedSaved)
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("[Convert]\r\nConvertType=MongoCollectionSetToTable\r\nSourceType=MongoCollectionSet\r\n"
-              "DestType=Table\r\nSelectedItems=orders|logs\r\nDestSchema=qm_ui_wizard\r\nDestTable=orders\r\n"
+              "DestType=Table\r\nSelectedItems=orders,logs\r\nDestSchema=qm_ui_wizard\r\nDestTable=orders\r\n"
               "LoadType=0\r\n");
     out.close();
     TConvertWizard &loaded = NewWizard(QStringLiteral("MongoCollectionSetToTable"));
@@ -364,7 +367,7 @@ TEST_F(Wizards, CollectionsToTableWalk)
     EXPECT_EQ(source->StepCaptions(), (QStringList{"Open Source", "Target", "Summary", "Convert"}));
     Click(Find<QPushButton>(source, "btnSelectNone"));
     Next(source);
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": Please select items.")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: Please select items.")});
     auto *grid = Find<QTableWidget>(source, "grdCollectionList");
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->item(row, 1)->text() == QLatin1String("orders"))
@@ -393,7 +396,7 @@ TEST_F(Wizards, CollectionsToTablesWalk)
     EXPECT_EQ(source->StepCaptions(), (QStringList{"Open Source", "Target", "Map", "Summary", "Convert"}));
     auto *grid = Find<QTableWidget>(source, "grdCollectionList");
     for (int row = 0; row < grid->rowCount(); ++row)
-        if (grid->item(row, 1)->text() == QLatin1String("items"))
+        if (grid->item(row, 1)->text() == QLatin1String("items") || grid->item(row, 1)->text() == QLatin1String("mixed"))
             grid->item(row, 0)->setCheckState(Qt::Unchecked);
     Next(source);
     TWizardDlg *dest = Current();
@@ -418,7 +421,7 @@ TEST_F(Wizards, CollectionsToTablesWalk)
     ASSERT_GE(logsRow, 0);
     FMessages.clear();
     Click(items->cellWidget(logsRow, 3));
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": You need choice a destination item before config fields.")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: You need choice a destination item before config fields.")});
     Back(map);
     EXPECT_EQ(Current(), dest);
     Next(dest);
@@ -427,7 +430,7 @@ TEST_F(Wizards, CollectionsToTablesWalk)
     EXPECT_EQ(FMessages, QStringList());
     EXPECT_EQ(Current(), wizard.SummaryPage());
     ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
-                       "DestType=TableSet\r\nSelectedItems=logs|orders\r\nDestSchema=qm_ui_wizard\r\n"
+                       "DestType=TableSet\r\nSelectedItems=logs,orders\r\nDestSchema=qm_ui_wizard\r\n"
                        "LoadType=Replace\r\n");
 }
 
@@ -440,10 +443,10 @@ TEST_F(Wizards, QueryToTableWalk)
     TWizardDlg *source = Current();
     auto *run = Find<QPushButton>(source, "btnShowData");
     Click(run);
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": Please input query.")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: Please input query.")});
     FMessages.clear();
     Next(source);
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": Please Run Query.")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: Please Run Query.")});
     auto *editor = source->findChild<QWidget *>(QStringLiteral("edtQuery"));
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
@@ -504,7 +507,25 @@ TEST_F(Wizards, FieldMapMatchesByNameSanitisedNameAndPosition)
     view.SelectDest(2, QStringLiteral("b"));
     FMessages.clear();
     EXPECT_FALSE(controller.IsValid());
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral(": field #3 should not same as field #2 please change it.")});
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: field #3 should not same as field #2 please change it.")});
+}
+
+// Documents that differ: the map lists the field only a later document
+// holds, and the page says so.
+TEST_F(Wizards, FieldMapShowsFieldsOfLaterDocuments)
+{
+    TConvertWizard &wizard = NewWizard(QStringLiteral("MongoCollectionToTable"));
+    wizard.Start();
+    Choose(Find<QComboBox>(Current(), "cbbSourceCollection"), QStringLiteral("mixed"));
+    Next(Current());
+    auto *grid = Find<QTableWidget>(wizard.DestPage(), "grdFields");
+    QStringList columns;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        columns << grid->item(row, 1)->text();
+    // The columns are those of the first document; the page names the rest.
+    EXPECT_EQ(columns, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(Find<QLabel>(wizard.DestPage(), "lblFieldsNote")->text(),
+              QStringLiteral("Later sample documents hold fields the first lacks: late"));
 }
 
 // Loading a saved session into the pages raises no change notification:
