@@ -16,6 +16,7 @@
 #include "ui/UDBFacade.h"
 #include "ui/UDBObjectView.h"
 #include "ui/UDialogFactory.h"
+#include "ui/UConvertWizard.h"
 #include "ui/UDialogService.h"
 #include "ui/UFormManager.h"
 #include "ui/UHelp.h"
@@ -366,10 +367,7 @@ void TMainForm::Logoff()
     FDBFormManager->CloseAllForms();
 }
 
-void TMainForm::NewConversion(int kind)
-{
-    TDialogService::Information(this, NotAvailableYetText(ConvertActions().value(kind)->text()));
-}
+void TMainForm::NewConversion(int kind) { RunConvertWizard(ConvertTypeOfKind(kind)); }
 
 void TMainForm::OpenSession(int kind)
 {
@@ -382,8 +380,10 @@ void TMainForm::OpenSession(int kind)
 
 void TMainForm::OpenSessionInWizard(int kind, const QString &fileName)
 {
-    TDialogService::Information(this, NotAvailableYetText(SessionActions().value(kind)->text()) +
-                                          QStringLiteral("\n") + fileName);
+    if (!QFileInfo::exists(fileName))
+        TDialogService::Error(this, QStringLiteral("The session file does not exist: ") + fileName);
+    else
+        RunConvertWizard(ConvertTypeOfKind(kind), fileName);
     raise();
     activateWindow();
 }

@@ -22,6 +22,7 @@
 #include "ui/UTabRenameDlg.h"
 #include "ui/UVantorelInfoDlg.h"
 #include "ui/UVantorelLogonForm.h"
+#include "WizardScenes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -161,6 +162,7 @@ void Render()
             emit schemas->activated(shop);
         }
         Save(Grab(&form), QStringLiteral("main-window-target"));
+        RenderWizardScenes(gFolder);
     }
 
     TStartTaskDlg start(form.ConvertActions(), form.SessionActions(), [](TConvertKind, const QString &) {}, &form);
