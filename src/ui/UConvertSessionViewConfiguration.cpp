@@ -1,5 +1,7 @@
 #include "ui/UConvertSessionViewConfiguration.h"
 
+#include "ui/UConvertSessionSaveLoadAgent.h"
+
 #include "app/UConvertSessionObjectFactory.h"
 #include "platform/UExceptions.h"
 #include "platform/URttiUtil.h"
@@ -44,7 +46,8 @@ std::unique_ptr<TDataConvertController> TConvertSessionViewConfiguration::NewPar
 
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession &session,
                                                                    TConvertUIPackage &package)
-    : FSession(session), FMapper(std::make_unique<TConvertSessionFormMapper>())
+    : FSession(session), FMapper(std::make_unique<TConvertSessionFormMapper>()),
+      FAgent(std::make_unique<TConvertSessionSaveLoadAgent>(&session, FMapper.get()))
 {
     TConvertSessionObjectFactory &factory = Factory();
     const TConvertTypeOptions &type = session.ConvertTypeOptions();

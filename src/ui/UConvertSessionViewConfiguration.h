@@ -6,6 +6,7 @@
 
 class TConvertSession;
 class TConvertSessionFormMapper;
+class TConvertSessionSaveLoadAgent;
 class TConvertUIPackage;
 class TDataConvertController;
 
@@ -29,6 +30,8 @@ public:
     TDataConvertController &RunController() const { return *FControllers[6]; }
     TDataConvertController &MiscController() const { return *FControllers[7]; }
     TConvertSessionFormMapper &FormMapper() const { return *FMapper; }
+    // Saving, the close check and loading a file, over the same mapper.
+    TConvertSessionSaveLoadAgent &Agent() const { return *FAgent; }
     TConvertSession &Session() const { return FSession; }
 
     void SaveAll();
@@ -49,4 +52,5 @@ private:
     TConvertSession &FSession;
     std::vector<std::unique_ptr<TDataConvertController>> FControllers;
     std::unique_ptr<TConvertSessionFormMapper> FMapper;
+    std::unique_ptr<TConvertSessionSaveLoadAgent> FAgent;
 };

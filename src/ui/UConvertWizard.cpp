@@ -1,5 +1,7 @@
 #include "ui/UConvertWizard.h"
 
+#include "ui/UConvertSessionSaveLoadAgent.h"
+
 #include "app/UConvertSessionObjectFactory.h"
 #include "platform/UExceptions.h"
 #include "platform/ULog.h"
@@ -140,6 +142,14 @@ void TConvertWizard::WireEvents()
     FSummaryPage->OnNext = [this](TWizardDlg *) { RunConversion(); };
     FRunPage->OnStop = [this] { FViewConfig->Stop(); };
     FRunPage->OnView = [this] { FViewConfig->View(); };
+    FRunPage->OnSaveSession = [this] {
+        FViewConfig->Agent().SetParentWidget(FRunPage);
+        FViewConfig->Agent().SaveSession();
+    };
+    FRunPage->OnCloseQuery = [this](bool &canClose) {
+        FViewConfig->Agent().SetParentWidget(FRunPage);
+        canClose = FViewConfig->Agent().CloseQuery();
+    };
 }
 
 TWizardDlg *TConvertWizard::CurrentPage() const

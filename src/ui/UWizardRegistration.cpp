@@ -1,6 +1,7 @@
 #include "ui/UWizardRegistration.h"
 
 #include "platform/URttiUtil.h"
+#include "ui/USummaryRunRegistration.h"
 #include "ui/UDataConvertController.h"
 #include "ui/UDestSetController.h"
 #include "ui/UItemMapDlg.h"
@@ -38,6 +39,7 @@ void RegisterWizardClasses()
     if (done)
         return;
     done = true;
+    RegisterSummaryRunClasses();
     // Pages.
     RegisterPage<TOpenMongoCollectionDlg>(QStringLiteral("TOpenMongoCollectionDlg"));
     RegisterPage<TOpenMongoQueryDlg>(QStringLiteral("TOpenMongoQueryDlg"));

@@ -4,6 +4,7 @@
 // scripts/peers.sh exports them) it logs on and also renders the main window
 // with both trees filled.
 
+#include "SessionScenes.h"
 #include "TaskScreenshots.h"
 #include "QueryWindowScenes.h"
 #include "app/UApp.h"
@@ -181,6 +182,7 @@ void Render()
 
     RenderTaskScenes(&form, [](QWidget *window, const QString &name) { Save(Grab(window), name); });
     RenderQueryWindowScenes(&form, loggedOn, Save);
+    RenderSessionScenes(&form, loggedOn, [](QWidget *window, const QString &name) { Save(Grab(window), name); });
 }
 } // namespace
 
