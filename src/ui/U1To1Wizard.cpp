@@ -21,14 +21,7 @@ void T1To1Wizard::FillStepNames()
 
 void T1To1Wizard::BindUIPackages()
 {
-    TConvertUIPackage &package = UIPackage();
-    package.SourcePackage().BindForm(FSourcePage);
-    package.DestPackage().BindForm(DestPage());
-    package.FieldMapPackage().BindForm(DestPage());
-    package.RowsPackage().BindForm(SummaryPage());
-    package.MiscPackage().BindForm(SummaryPage());
-    package.PreviewPackage().BindForm(SummaryPage());
-    package.RunPackage().BindForm(RunPage());
+    BindOneTablePackages(FSourcePage);
 }
 
 void T1To1Wizard::SourceNext()

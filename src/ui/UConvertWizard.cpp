@@ -116,6 +116,18 @@ void TConvertWizard::Build()
     FPages.front()->BackButton()->hide();
 }
 
+void TConvertWizard::BindOneTablePackages(TWizardDlg *sourcePage)
+{
+    TConvertUIPackage &package = UIPackage();
+    package.SourcePackage().BindForm(sourcePage);
+    package.DestPackage().BindForm(DestPage());
+    package.FieldMapPackage().BindForm(DestPage());
+    package.RowsPackage().BindForm(SummaryPage());
+    package.MiscPackage().BindForm(SummaryPage());
+    package.PreviewPackage().BindForm(SummaryPage());
+    package.RunPackage().BindForm(RunPage());
+}
+
 TWizardDlg *TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page)
 {
     FPages.push_back(std::move(page));

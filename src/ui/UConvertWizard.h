@@ -63,6 +63,10 @@ protected:
     virtual void DestNext() = 0;
     virtual void ShowSummaryModal();
 
+    // Binds the packages of a conversion into one table: the source on
+    // `sourcePage`, destination and field map on the destination page, rows,
+    // options and preview on the summary page, the run on the run page.
+    void BindOneTablePackages(TWizardDlg *sourcePage);
     // Adds a page in page order (owned).
     TWizardDlg *AddPage(std::unique_ptr<TWizardDlg> page);
     // A page from the factory by dialog role and item type.

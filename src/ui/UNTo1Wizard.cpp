@@ -30,14 +30,7 @@ void TNTo1Wizard::FillStepNames()
 
 void TNTo1Wizard::BindUIPackages()
 {
-    TConvertUIPackage &package = UIPackage();
-    package.SourcePackage().BindForm(FSourcePage);
-    package.DestPackage().BindForm(DestPage());
-    package.FieldMapPackage().BindForm(DestPage());
-    package.RowsPackage().BindForm(SummaryPage());
-    package.MiscPackage().BindForm(SummaryPage());
-    package.PreviewPackage().BindForm(SummaryPage());
-    package.RunPackage().BindForm(RunPage());
+    BindOneTablePackages(FSourcePage);
 }
 
 void TNTo1Wizard::AfterCreateSession() { Session().DestSetOptions().DestOptions().SharedDest = true; }
