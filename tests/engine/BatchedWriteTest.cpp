@@ -4,6 +4,7 @@
 #include "engine/UGridDataConverter.h"
 
 #include <functional>
+#include <vector>
 
 // A writer that sends its rows in batches must leave every trace a
 // row-by-row writer leaves: the same rows written and committed, the same
@@ -63,8 +64,9 @@ protected:
 
 TEST_F(BatchedWrite, BatchesLeaveTheTracesOfRowByRowWrites)
 {
-    const auto failing = [](std::initializer_list<int> ids) {
-        return [ids](MemoryRows::Sink &sink) {
+    // The ids are copied: an initializer_list's array ends with the case table's full expression.
+    const auto failing = [](std::initializer_list<int> list) {
+        return [ids = std::vector<int>(list)](MemoryRows::Sink &sink) {
             for (int id : ids)
                 sink.WriteFailValues << "name" + QString::number(id);
         };
