@@ -101,6 +101,9 @@ TEST_F(FakeOciCatalog, TableInfoAndUniqueColumnsFollowTheCatalogue)
     EXPECT_EQ(FDictionary->GetUniqueColumns(QString(), QStringLiteral("ORDERS")), QStringList{"ORDERNO"});
     EXPECT_EQ(FDictionary->GetUniqueColumns(QString(), QStringLiteral("CUSTOMERS")), QStringList{"ID"});
     EXPECT_EQ(FDictionary->GetDBFieldTypes(QStringLiteral("HR"), QStringLiteral("STAFF")), QStringList{"ID=NUMBER"});
+    // The empty probe of a table ("select * from ... where 1=0") names its columns.
+    EXPECT_EQ(FDictionary->GetFieldNames(QStringLiteral("SCOTT"), QStringLiteral("ORDERS")),
+              (QStringList{"ORDERNO", "NOTE", "AMOUNT", "TITLE", "SHIPPED"}));
     const std::unique_ptr<TTableInfo> none = FDictionary->GetTableInfo(QString(), QStringLiteral("LOGS"));
     EXPECT_TRUE(none->FieldNames.isEmpty());
 }

@@ -92,9 +92,10 @@ public:
         return Peek(ahead).Type == Token::Kind::Word && Peek(ahead).Text == word;
     }
     bool IsSymbol(const char *symbol) const { return Peek().Type == Token::Kind::Symbol && Peek().Text == symbol; }
+    bool IsNumber(const char *number) const { return Peek().Type == Token::Kind::Number && Peek().Text == number; }
     bool Accept(const char *word)
     {
-        if (!IsWord(word) && !IsSymbol(word))
+        if (!IsWord(word) && !IsSymbol(word) && !IsNumber(word))
             return false;
         ++FAt;
         return true;
