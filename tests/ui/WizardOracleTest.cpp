@@ -10,10 +10,13 @@
 #include "session/UConvertSession.h"
 #include "targetdb/UDBObjectFactory.h"
 #include "ui/UConvertSessionViewConfiguration.h"
+#include "ui/UMongoQueryForm.h"
 #include "ui/USummaryDlg.h"
 #include "ui/UWizardRegistration.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -242,4 +245,61 @@ TEST_F(OracleWizards, CollectionsToTablesWalk)
     ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
                        "DestType=TableSet\r\nSelectedItems=logs,orders\r\nDestSchema=SCOTT\r\n"
                        "LoadType=Replace\r\n");
+}
+
+// The item map draws each source name once (its cell's text, with only the
+// "..." button over it), and "..." opens the MongoDB query window on that
+// collection and runs it.
+TEST_F(OracleWizards, ItemMapSourceCellShowsTheNameOnceAndItsButtonRunsTheCollection)
+{
+    TConvertWizard &wizard = NewWizard(QStringLiteral("MongoCollectionSetToTableSet"));
+    wizard.Start();
+    Next(Current());
+    Next(Current());
+    TWizardDlg *map = Current();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->windowTitle(), QStringLiteral("Map"));
+    auto *items = Find<QTableWidget>(map, "grdTables");
+    int ordersRow = -1;
+    for (int row = 0; row < items->rowCount(); ++row) {
+        const QString name = items->item(row, 1)->text();
+        if (name == QLatin1String("orders"))
+            ordersRow = row;
+        // Everything in the cell that draws text: the cell's own text and the
+        // labels and buttons of the widget laid over it.
+        QStringList drawn{name};
+        QWidget *cell = items->cellWidget(row, 1);
+        ASSERT_NE(cell, nullptr);
+        for (QLabel *label : cell->findChildren<QLabel *>())
+            drawn << label->text();
+        for (QAbstractButton *button : cell->findChildren<QAbstractButton *>())
+            drawn << button->text();
+        EXPECT_EQ(drawn.count(name), 1) << name.toStdString();
+        EXPECT_EQ(drawn.count(QStringLiteral("...")), 1) << name.toStdString();
+    }
+    ASSERT_GE(ordersRow, 0);
+
+    QString query, result, status;
+    FOnModal = [&](QWidget *modal) {
+        auto *form = modal->findChild<TMongoQueryForm *>();
+        if (!form) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            return;
+        }
+        if (form->ResultText().isEmpty())
+            return; // the run starts once the window is shown
+        query = form->QueryText();
+        result = form->ResultText();
+        status = form->StatusText();
+        qobject_cast<QDialog *>(modal)->reject();
+    };
+    auto *button = items->cellWidget(ordersRow, 1)->findChild<QAbstractButton *>();
+    ASSERT_NE(button, nullptr);
+    Click(button);
+    EXPECT_EQ(FModalTitles, QStringList{QStringLiteral("Query")});
+    EXPECT_EQ(query, QStringLiteral("orders.find()"));
+    EXPECT_TRUE(result.contains(QStringLiteral("\"n3\""))) << result.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("First 3 records in "))) << status.toStdString();
+    EXPECT_EQ(Current(), map);
 }
