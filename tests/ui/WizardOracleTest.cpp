@@ -278,6 +278,11 @@ TEST_F(OracleWizards, ItemMapSourceCellShowsTheNameOnceAndItsButtonRunsTheCollec
         EXPECT_EQ(drawn.count(QStringLiteral("...")), 1) << name.toStdString();
     }
     ASSERT_GE(ordersRow, 0);
+    // A click on the name selects its row, as on any other cell.
+    items->setCurrentCell(ordersRow == 0 ? 1 : 0, 1);
+    QWidget *ordersCell = items->cellWidget(ordersRow, 1);
+    QTest::mouseClick(ordersCell, Qt::LeftButton, {}, QPoint(5, ordersCell->height() / 2));
+    EXPECT_EQ(items->currentRow(), ordersRow);
 
     QString query, result, status;
     FOnModal = [&](QWidget *modal) {
