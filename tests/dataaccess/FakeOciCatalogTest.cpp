@@ -13,7 +13,8 @@
 // (ALL_USERS, ALL_TABLES, ALL_TAB_COLUMNS, ALL_INDEXES, ...) from the tables
 // its script declares, with the views' own column names and types, as a
 // database would: no scripted answer is needed for the catalogue.
-namespace {
+namespace
+{
 
 const char *const kTables = "table ORDERS\n"
                             "column ORDERNO NUMBER(10)\n"
@@ -97,7 +98,8 @@ TEST_F(FakeOciCatalog, TableInfoAndUniqueColumnsFollowTheCatalogue)
                                              "TITLE=nvarchar2(20)", "SHIPPED=timestamp(6) with time zone"}));
     EXPECT_EQ(info->NotNulls, (QStringList{"ORDERNO=-1", "NOTE=0", "AMOUNT=0", "TITLE=0", "SHIPPED=0"}));
     EXPECT_TRUE(info->PrimaryKeys.contains(QStringLiteral("ORDERNO=-1"))) << info->PrimaryKeys.join(u',').toStdString();
-    EXPECT_TRUE(info->Indexes.contains(QStringLiteral("ORDERS_NOTE=NOTE,AMOUNT"))) << info->Indexes.join(u',').toStdString();
+    EXPECT_TRUE(info->Indexes.contains(QStringLiteral("ORDERS_NOTE=NOTE,AMOUNT")))
+        << info->Indexes.join(u',').toStdString();
     EXPECT_EQ(FDictionary->GetUniqueColumns(QString(), QStringLiteral("ORDERS")), QStringList{"ORDERNO"});
     EXPECT_EQ(FDictionary->GetUniqueColumns(QString(), QStringLiteral("CUSTOMERS")), QStringList{"ID"});
     EXPECT_EQ(FDictionary->GetDBFieldTypes(QStringLiteral("HR"), QStringLiteral("STAFF")), QStringList{"ID=NUMBER"});

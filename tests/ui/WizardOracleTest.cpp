@@ -25,7 +25,8 @@
 // The four wizards with an Oracle target: the fake OCI library (tools/fakeoci)
 // answers the data dictionary from its script's tables, as the e2e Oracle
 // runs load it; the source is a MongoDB test server of its own.
-namespace {
+namespace
+{
 
 // SCOTT (the user who logs on) owns ORDERS and CUSTOMERS; HR owns STAFF.
 const char *const kOracleTables = "table ORDERS\n"
@@ -230,7 +231,8 @@ TEST_F(OracleWizards, CollectionsToTablesWalk)
     ASSERT_GE(logsRow, 0);
     FMessages.clear();
     Click(items->cellWidget(logsRow, 3));
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Quillmere: You need choice a destination item before config fields.")});
+    EXPECT_EQ(FMessages,
+              QStringList{QStringLiteral("Quillmere: You need choice a destination item before config fields.")});
     Back(map);
     EXPECT_EQ(Current(), dest);
     Next(dest);

@@ -20,8 +20,7 @@ protected:
 
     TConvertWizard &NewWizard(const QString &convertType);
 
-    template <class T>
-    T *Find(QWidget *page, const char *name)
+    template <class T> T *Find(QWidget *page, const char *name)
     {
         T *found = page->findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;

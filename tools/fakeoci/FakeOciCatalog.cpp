@@ -8,19 +8,38 @@
 #include <map>
 #include <set>
 
-namespace FakeOci {
+namespace FakeOci
+{
 
-namespace {
+namespace
+{
 
 // --- the parsed query
 
 struct Node;
 using NodePtr = std::shared_ptr<const Node>;
 
-struct Node
-{
-    enum class Kind { Column, String, Number, Null, Bind, User, Call, Cast, Case, Concat, Arith, Compare, IsNull, In,
-                      Like, And, Or, Not };
+struct Node {
+    enum class Kind {
+        Column,
+        String,
+        Number,
+        Null,
+        Bind,
+        User,
+        Call,
+        Cast,
+        Case,
+        Concat,
+        Arith,
+        Compare,
+        IsNull,
+        In,
+        Like,
+        And,
+        Or,
+        Not
+    };
     Kind Type = Kind::Null;
     std::string Text;      // column, literal, bind, function or operator
     std::string Qualifier; // of a column: the table alias or view
@@ -31,28 +50,24 @@ struct Node
     bool Simple = false;  // of CASE: "CASE x WHEN ..." (the first argument is x)
 };
 
-struct SelectItem
-{
-    NodePtr Value;        // null for "*"
-    std::string Name;     // alias, column name or the expression's text
+struct SelectItem {
+    NodePtr Value;    // null for "*"
+    std::string Name; // alias, column name or the expression's text
 };
 
-struct FromItem
-{
+struct FromItem {
     std::string View;  // upper-cased, without "SYS."
     std::string Alias; // upper-cased; the view's name when none
 };
 
-struct Block
-{
+struct Block {
     bool Distinct = false;
     std::vector<SelectItem> Items;
     std::vector<FromItem> From;
     NodePtr Where;
 };
 
-struct OrderItem
-{
+struct OrderItem {
     NodePtr Value;
     bool Descending = false;
     bool NullsFirst = false;
@@ -60,13 +75,13 @@ struct OrderItem
 
 } // namespace
 
-struct CatalogQuery
-{
+struct CatalogQuery {
     std::vector<Block> Blocks; // joined by UNION ALL
     std::vector<OrderItem> Order;
 };
 
-namespace {
+namespace
+{
 
 Column Col(const char *name, const char *type, int size = 0, int scale = -127)
 {
@@ -85,30 +100,41 @@ const std::map<std::string, std::vector<Column>> &ViewColumns()
         v["DUAL"] = {Col("DUMMY", "VARCHAR2", 1)};
         v["ALL_USERS"] = {name("USERNAME"), Col("USER_ID", "NUMBER"), Col("COMMON", "VARCHAR2", 3),
                           Col("ORACLE_MAINTAINED", "VARCHAR2", 1)};
-        const std::vector<Column> table = {name("TABLE_NAME"),          Col("TABLESPACE_NAME", "VARCHAR2", 30),
-                                           Col("STATUS", "VARCHAR2", 8), Col("NUM_ROWS", "NUMBER"),
-                                           Col("TEMPORARY", "VARCHAR2", 1), Col("NESTED", "VARCHAR2", 3),
-                                           Col("DROPPED", "VARCHAR2", 3)};
+        const std::vector<Column> table = {
+            name("TABLE_NAME"),           Col("TABLESPACE_NAME", "VARCHAR2", 30), Col("STATUS", "VARCHAR2", 8),
+            Col("NUM_ROWS", "NUMBER"),    Col("TEMPORARY", "VARCHAR2", 1),        Col("NESTED", "VARCHAR2", 3),
+            Col("DROPPED", "VARCHAR2", 3)};
         const std::vector<Column> view = {name("VIEW_NAME"), Col("TEXT_LENGTH", "NUMBER"), Col("TEXT", "LONG")};
-        const std::vector<Column> column = {
-            name("TABLE_NAME"),           name("COLUMN_NAME"),         name("DATA_TYPE"),
-            Col("DATA_TYPE_MOD", "VARCHAR2", 3), name("DATA_TYPE_OWNER"), Col("DATA_LENGTH", "NUMBER"),
-            Col("DATA_PRECISION", "NUMBER"), Col("DATA_SCALE", "NUMBER"),   Col("NULLABLE", "VARCHAR2", 1),
-            Col("COLUMN_ID", "NUMBER"),   Col("DEFAULT_LENGTH", "NUMBER"), Col("DATA_DEFAULT", "LONG"),
-            Col("CHAR_COL_DECL_LENGTH", "NUMBER"), Col("CHAR_LENGTH", "NUMBER"), Col("CHAR_USED", "VARCHAR2", 1)};
-        const std::vector<Column> index = {name("INDEX_NAME"),          Col("INDEX_TYPE", "VARCHAR2", 27),
-                                           name("TABLE_OWNER"),         name("TABLE_NAME"),
-                                           Col("TABLE_TYPE", "VARCHAR2", 11), Col("UNIQUENESS", "VARCHAR2", 9),
-                                           Col("STATUS", "VARCHAR2", 8)};
-        const std::vector<Column> indexColumn = {name("INDEX_NAME"), name("TABLE_NAME"),
-                                                 Col("COLUMN_NAME", "VARCHAR2", 4000), Col("COLUMN_POSITION", "NUMBER"),
-                                                 Col("COLUMN_LENGTH", "NUMBER"), Col("CHAR_LENGTH", "NUMBER"),
+        const std::vector<Column> column = {name("TABLE_NAME"),
+                                            name("COLUMN_NAME"),
+                                            name("DATA_TYPE"),
+                                            Col("DATA_TYPE_MOD", "VARCHAR2", 3),
+                                            name("DATA_TYPE_OWNER"),
+                                            Col("DATA_LENGTH", "NUMBER"),
+                                            Col("DATA_PRECISION", "NUMBER"),
+                                            Col("DATA_SCALE", "NUMBER"),
+                                            Col("NULLABLE", "VARCHAR2", 1),
+                                            Col("COLUMN_ID", "NUMBER"),
+                                            Col("DEFAULT_LENGTH", "NUMBER"),
+                                            Col("DATA_DEFAULT", "LONG"),
+                                            Col("CHAR_COL_DECL_LENGTH", "NUMBER"),
+                                            Col("CHAR_LENGTH", "NUMBER"),
+                                            Col("CHAR_USED", "VARCHAR2", 1)};
+        const std::vector<Column> index = {
+            name("INDEX_NAME"),          Col("INDEX_TYPE", "VARCHAR2", 27), name("TABLE_OWNER"),
+            name("TABLE_NAME"),          Col("TABLE_TYPE", "VARCHAR2", 11), Col("UNIQUENESS", "VARCHAR2", 9),
+            Col("STATUS", "VARCHAR2", 8)};
+        const std::vector<Column> indexColumn = {name("INDEX_NAME"),
+                                                 name("TABLE_NAME"),
+                                                 Col("COLUMN_NAME", "VARCHAR2", 4000),
+                                                 Col("COLUMN_POSITION", "NUMBER"),
+                                                 Col("COLUMN_LENGTH", "NUMBER"),
+                                                 Col("CHAR_LENGTH", "NUMBER"),
                                                  Col("DESCEND", "VARCHAR2", 4)};
-        const std::vector<Column> constraint = {name("OWNER"),        name("CONSTRAINT_NAME"),
-                                                Col("CONSTRAINT_TYPE", "VARCHAR2", 1), name("TABLE_NAME"),
-                                                name("R_OWNER"),      name("R_CONSTRAINT_NAME"),
-                                                Col("STATUS", "VARCHAR2", 8), name("INDEX_OWNER"),
-                                                name("INDEX_NAME")};
+        const std::vector<Column> constraint = {
+            name("OWNER"),     name("CONSTRAINT_NAME"),   Col("CONSTRAINT_TYPE", "VARCHAR2", 1), name("TABLE_NAME"),
+            name("R_OWNER"),   name("R_CONSTRAINT_NAME"), Col("STATUS", "VARCHAR2", 8),          name("INDEX_OWNER"),
+            name("INDEX_NAME")};
         const std::vector<Column> consColumn = {name("OWNER"), name("CONSTRAINT_NAME"), name("TABLE_NAME"),
                                                 Col("COLUMN_NAME", "VARCHAR2", 4000), Col("POSITION", "NUMBER")};
         const auto withOwner = [&](const char *owner, std::vector<Column> columns) {
@@ -134,26 +160,28 @@ const std::map<std::string, std::vector<Column>> &ViewColumns()
     return views;
 }
 
-bool IsView(const std::string &name) { return ViewColumns().count(name) > 0; }
+bool IsView(const std::string &name)
+{
+    return ViewColumns().count(name) > 0;
+}
 
 const std::set<std::string> &KnownFunctions()
 {
-    static const std::set<std::string> functions = {"NVL", "COALESCE", "DECODE", "UPPER", "LOWER", "TRIM",
-                                                    "LTRIM", "RTRIM", "SYS_CONTEXT", "TO_CHAR"};
+    static const std::set<std::string> functions = {"NVL",  "COALESCE", "DECODE", "UPPER",       "LOWER",
+                                                    "TRIM", "LTRIM",    "RTRIM",  "SYS_CONTEXT", "TO_CHAR"};
     return functions;
 }
 
 // Words that end a select item or a table reference rather than name it.
 bool IsClauseWord(const std::string &word)
 {
-    static const std::set<std::string> words = {"FROM", "WHERE", "UNION", "ORDER", "GROUP", "HAVING", "AND", "OR",
-                                                "CONNECT", "START", "INTERSECT", "MINUS", "FETCH", "FOR", "JOIN",
-                                                "ON", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL"};
+    static const std::set<std::string> words = {
+        "FROM",  "WHERE", "UNION", "ORDER", "GROUP", "HAVING", "AND",  "OR",    "CONNECT", "START", "INTERSECT",
+        "MINUS", "FETCH", "FOR",   "JOIN",  "ON",    "INNER",  "LEFT", "RIGHT", "FULL",    "CROSS", "NATURAL"};
     return words.count(word) > 0;
 }
 
-struct NotCatalog : std::exception
-{
+struct NotCatalog : std::exception {
 };
 
 class QueryParser
@@ -257,8 +285,12 @@ private:
                 text += quoted + "'";
                 break;
             }
-            case Token::Kind::Quoted: text += token.Text; break;
-            default: text += token.Text; break;
+            case Token::Kind::Quoted:
+                text += token.Text;
+                break;
+            default:
+                text += token.Text;
+                break;
             }
         }
         return text;
@@ -278,8 +310,8 @@ private:
             const size_t start = FAt;
             item.Value = Condition();
             const size_t end = FAt;
-            if (AcceptWord("AS") || (Peek().Type == Token::Kind::Word && !IsClauseWord(Peek().Text))
-                || Peek().Type == Token::Kind::Quoted)
+            if (AcceptWord("AS") || (Peek().Type == Token::Kind::Word && !IsClauseWord(Peek().Text)) ||
+                Peek().Type == Token::Kind::Quoted)
                 item.Name = Name();
             else if (item.Value->Type == Node::Kind::Column)
                 item.Name = item.Value->Text;
@@ -446,9 +478,15 @@ private:
         const Token token = Peek();
         switch (token.Type) {
         case Token::Kind::String:
-        case Token::Kind::NString: ++FAt; return Make(Node::Kind::String, token.Text);
-        case Token::Kind::Number: ++FAt; return Make(Node::Kind::Number, token.Text);
-        case Token::Kind::Bind: ++FAt; return Make(Node::Kind::Bind, token.Text);
+        case Token::Kind::NString:
+            ++FAt;
+            return Make(Node::Kind::String, token.Text);
+        case Token::Kind::Number:
+            ++FAt;
+            return Make(Node::Kind::Number, token.Text);
+        case Token::Kind::Bind:
+            ++FAt;
+            return Make(Node::Kind::Bind, token.Text);
         case Token::Kind::Symbol:
             if (AcceptSymbol("(")) {
                 NodePtr inner = Condition();
@@ -457,8 +495,10 @@ private:
             }
             throw NotCatalog();
         case Token::Kind::Quoted:
-        case Token::Kind::Word: break;
-        default: throw NotCatalog();
+        case Token::Kind::Word:
+            break;
+        default:
+            throw NotCatalog();
         }
         if (token.Type == Token::Kind::Word) {
             if (AcceptWord("NULL"))
@@ -490,8 +530,8 @@ private:
                 return Make(Node::Kind::Call, function, std::move(args));
             }
             // Pseudo-columns the fake does not keep.
-            if (token.Text == "SYSDATE" || token.Text == "SYSTIMESTAMP" || token.Text == "ROWNUM"
-                || token.Text == "ROWID" || token.Text == "LEVEL")
+            if (token.Text == "SYSDATE" || token.Text == "SYSTIMESTAMP" || token.Text == "ROWNUM" ||
+                token.Text == "ROWID" || token.Text == "LEVEL")
                 throw NotCatalog();
         }
         std::string first = Name();
@@ -535,13 +575,15 @@ private:
 
 using Row = std::vector<Value>;
 
-struct ViewData
-{
+struct ViewData {
     const std::vector<Column> *Columns = nullptr;
     std::vector<Row> Rows;
 };
 
-std::string Number(long long n) { return std::to_string(n); }
+std::string Number(long long n)
+{
+    return std::to_string(n);
+}
 
 std::string OwnerOf(const Table &table, const CatalogView &view)
 {
@@ -549,8 +591,7 @@ std::string OwnerOf(const Table &table, const CatalogView &view)
 }
 
 // DATA_TYPE and the lengths of a column, as ALL_TAB_COLUMNS shows them.
-struct ColumnFacts
-{
+struct ColumnFacts {
     std::string DataType;
     Value Length, Precision, Scale, CharLength, CharUsed, CharDeclLength;
 };
@@ -627,15 +668,18 @@ ViewData ViewRows(const std::string &name, const CatalogView &view)
             addUser(table.Owner);
         for (size_t i = 0; i < users.size(); ++i) {
             const bool oracle = i < 2;
-            add({users[i], Number(i == 0 ? 0 : i == 1 ? 9 : 100 + static_cast<long long>(i)), std::string("NO"),
-                 std::string(oracle ? "Y" : "N")});
+            add({users[i],
+                 Number(i == 0   ? 0
+                        : i == 1 ? 9
+                                 : 100 + static_cast<long long>(i)),
+                 std::string("NO"), std::string(oracle ? "Y" : "N")});
         }
     } else if (name == "ALL_TABLES" || name == "USER_TABLES") {
         for (const Table &table : tables) {
             if (!visible(table))
                 continue;
-            Row row = {table.Name, std::string("USERS"), std::string("VALID"), Value(), std::string("N"),
-                       std::string("NO"), std::string("NO")};
+            Row row = {table.Name,       std::string("USERS"), std::string("VALID"), Value(),
+                       std::string("N"), std::string("NO"),    std::string("NO")};
             if (all)
                 row.insert(row.begin(), OwnerOf(table, view));
             add(std::move(row));
@@ -650,11 +694,21 @@ ViewData ViewRows(const std::string &name, const CatalogView &view)
                 const Column &column = table.Columns[i];
                 const ColumnFacts f = Facts(column);
                 const std::string columnName = UpperText(column.Name);
-                Row row = {table.Name,  columnName,  f.DataType,
-                           Value(),     Value(),     f.Length,
-                           f.Precision, f.Scale,     std::string(InPrimaryKey(table, columnName) ? "N" : "Y"),
-                           Number(static_cast<long long>(i) + 1), Value(), Value(),
-                           f.CharDeclLength, f.CharLength, f.CharUsed};
+                Row row = {table.Name,
+                           columnName,
+                           f.DataType,
+                           Value(),
+                           Value(),
+                           f.Length,
+                           f.Precision,
+                           f.Scale,
+                           std::string(InPrimaryKey(table, columnName) ? "N" : "Y"),
+                           Number(static_cast<long long>(i) + 1),
+                           Value(),
+                           Value(),
+                           f.CharDeclLength,
+                           f.CharLength,
+                           f.CharUsed};
                 if (all)
                     row.insert(row.begin(), OwnerOf(table, view));
                 add(std::move(row));
@@ -665,8 +719,10 @@ ViewData ViewRows(const std::string &name, const CatalogView &view)
             if (!visible(table))
                 continue;
             for (const Index &index : table.Indexes) {
-                Row row = {index.Name, std::string("NORMAL"), OwnerOf(table, view), table.Name, std::string("TABLE"),
-                           std::string(index.Unique ? "UNIQUE" : "NONUNIQUE"), std::string("VALID")};
+                Row row = {index.Name,           std::string("NORMAL"),
+                           OwnerOf(table, view), table.Name,
+                           std::string("TABLE"), std::string(index.Unique ? "UNIQUE" : "NONUNIQUE"),
+                           std::string("VALID")};
                 if (all)
                     row.insert(row.begin(), OwnerOf(table, view));
                 add(std::move(row));
@@ -681,8 +737,8 @@ ViewData ViewRows(const std::string &name, const CatalogView &view)
                     const int at = table.Find(index.Columns[i]);
                     const Column *column = at < 0 ? nullptr : &table.Columns[at];
                     const ColumnFacts f = column ? Facts(*column) : ColumnFacts();
-                    Row row = {index.Name, table.Name, index.Columns[i], Number(static_cast<long long>(i) + 1),
-                               f.Length, f.CharLength, std::string("ASC")};
+                    Row row = {index.Name, table.Name,   index.Columns[i],  Number(static_cast<long long>(i) + 1),
+                               f.Length,   f.CharLength, std::string("ASC")};
                     if (all) {
                         row.insert(row.begin() + 1, OwnerOf(table, view));
                         row.insert(row.begin(), OwnerOf(table, view));
@@ -774,8 +830,7 @@ std::string Trimmed(const std::string &text, bool left, bool right)
 }
 
 // The row being looked at: one row of each table reference.
-struct Scope
-{
+struct Scope {
     const Block *Query = nullptr;
     std::vector<const ViewData *> Views;
     std::vector<const Row *> Rows;
@@ -805,8 +860,9 @@ public:
             }
         }
         if (found.first == SIZE_MAX)
-            throw OraError("ORA-00904: " + (node.Qualifier.empty() ? std::string() : "\"" + Identifier(node.Qualifier) + "\".")
-                           + "\"" + name + "\": invalid identifier");
+            throw OraError(
+                "ORA-00904: " + (node.Qualifier.empty() ? std::string() : "\"" + Identifier(node.Qualifier) + "\".") +
+                "\"" + name + "\": invalid identifier");
         return found;
     }
 
@@ -833,9 +889,12 @@ public:
         }
         case Node::Kind::String:
             return node.Text.empty() ? Value() : Value(node.Text); // '' is NULL in Oracle
-        case Node::Kind::Number: return NumberText(std::strtod(node.Text.c_str(), nullptr));
-        case Node::Kind::Null: return Value();
-        case Node::Kind::User: return FView.User;
+        case Node::Kind::Number:
+            return NumberText(std::strtod(node.Text.c_str(), nullptr));
+        case Node::Kind::Null:
+            return Value();
+        case Node::Kind::User:
+            return FView.User;
         case Node::Kind::Bind: {
             Evaluated value;
             if (!FBinds.Lookup(node.Text, value))
@@ -844,7 +903,8 @@ public:
                 return Value();
             return value.Text;
         }
-        case Node::Kind::Cast: return Evaluate(*node.Args[0], scope);
+        case Node::Kind::Cast:
+            return Evaluate(*node.Args[0], scope);
         case Node::Kind::Concat: {
             const Value a = Evaluate(*node.Args[0], scope), b = Evaluate(*node.Args[1], scope);
             const std::string text = a.value_or("") + b.value_or("");
@@ -867,11 +927,16 @@ public:
                 return Value();
             const int c = CompareValues(*a, *b);
             const std::string &op = node.Text;
-            const bool holds = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0
-                               : op == "<=" ? c <= 0 : c >= 0;
+            const bool holds = op == "="    ? c == 0
+                               : op == "<>" ? c != 0
+                               : op == "<"  ? c < 0
+                               : op == ">"  ? c > 0
+                               : op == "<=" ? c <= 0
+                                            : c >= 0;
             return holds ? KTrue : KFalse;
         }
-        case Node::Kind::IsNull: return (!Evaluate(*node.Args[0], scope)) != node.Negated ? KTrue : KFalse;
+        case Node::Kind::IsNull:
+            return (!Evaluate(*node.Args[0], scope)) != node.Negated ? KTrue : KFalse;
         case Node::Kind::In: {
             const Value a = Evaluate(*node.Args[0], scope);
             if (!a)
@@ -930,7 +995,8 @@ public:
             }
             return node.HasElse ? Evaluate(*node.Args.back(), scope) : Value();
         }
-        case Node::Kind::Call: return Call(node, scope);
+        case Node::Kind::Call:
+            return Call(node, scope);
         }
         return Value();
     }
@@ -945,13 +1011,19 @@ public:
             const auto [ref, column] = Resolve(node, scope);
             return ViewColumns().at(scope.Query->From[ref].View)[column];
         }
-        case Node::Kind::String: return Col("", "CHAR", static_cast<int>(node.Text.size()));
+        case Node::Kind::String:
+            return Col("", "CHAR", static_cast<int>(node.Text.size()));
         case Node::Kind::Number:
-        case Node::Kind::Arith: return Col("", "NUMBER");
-        case Node::Kind::Null: return Col("", "NULL");
-        case Node::Kind::User: return KName;
-        case Node::Kind::Bind: return Col("", "VARCHAR2", 4000);
-        case Node::Kind::Cast: return node.CastType;
+        case Node::Kind::Arith:
+            return Col("", "NUMBER");
+        case Node::Kind::Null:
+            return Col("", "NULL");
+        case Node::Kind::User:
+            return KName;
+        case Node::Kind::Bind:
+            return Col("", "VARCHAR2", 4000);
+        case Node::Kind::Cast:
+            return node.CastType;
         case Node::Kind::Concat: {
             const Column a = TypeOf(*node.Args[0], scope), b = TypeOf(*node.Args[1], scope);
             return Col("", "VARCHAR2", std::max(1, a.Size + b.Size));
@@ -984,7 +1056,8 @@ public:
             const Column arg = node.Args.empty() ? Col("", "VARCHAR2", 1) : TypeOf(*node.Args[0], scope);
             return Col("", "VARCHAR2", std::max(arg.Size, 1));
         }
-        default: return Col("", "NUMBER");
+        default:
+            return Col("", "NUMBER");
         }
     }
 
@@ -1079,8 +1152,7 @@ Column Unite(const Column &a, const Column &b)
     return a;
 }
 
-struct OutputRow
-{
+struct OutputRow {
     Row Values;
     std::vector<Value> Keys;
 };

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-namespace FakeOci {
+namespace FakeOci
+{
 
 // The data dictionary as one session sees it: the script's tables, owned by
 // their declared owner or else by the user who logged on.
-struct CatalogView
-{
+struct CatalogView {
     std::string User; // upper-cased, the session user
     const std::vector<Table> *Tables = nullptr;
 };
@@ -29,8 +29,7 @@ std::shared_ptr<const CatalogQuery> PlanCatalogQuery(const std::string &sql);
 
 // Raised when a catalogue query needs what the fake does not evaluate (a
 // function it does not know).
-struct CatalogUnsupported : std::runtime_error
-{
+struct CatalogUnsupported : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
