@@ -16,13 +16,13 @@
 #include "targetdb/UTableItemMapDestColumnOptions.h"
 #include "ui/UDialogService.h"
 #include "ui/UMapFieldsDlg.h"
+#include "ui/UMongoQueryForm.h"
 #include "ui/UTableFieldMapController.h"
 
 #include <QComboBox>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -104,10 +104,12 @@ void TItemMapView::SetSourceItems(const QStringList &items)
         grid->setItem(row, colSource, new QTableWidgetItem(items[row]));
         grid->item(row, colSource)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 
+        // The cell's item draws the name; the widget laid over the cell
+        // holds only the "..." button at its right end.
         auto *cell = new QWidget(grid);
         auto *layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(4, 0, 0, 0);
-        layout->addWidget(new QLabel(items[row], cell), 1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
         auto *query = new QToolButton(cell);
         query->setObjectName(QStringLiteral("btnQuery") + QString::number(row + 1));
         query->setText(QStringLiteral("..."));
@@ -217,8 +219,13 @@ void TNToNItemMapController::InitUI()
             DestColumn().SetFieldMap(ItemMapView().SourceItem(row), AutoFieldMapText(row));
         SaveViewToOptions();
     };
-    view.OnQueryClick = [](int) {
-        // The MongoDB query window comes with the query window's own unit.
+    view.OnQueryClick = [this](int row) {
+        TMongoObjectFactory *mongo = MongoObjectFactory();
+        if (!mongo)
+            throw Exception(QStringLiteral("The MongoDB object factory is not created."));
+        auto *package = static_cast<TItemMapUIPackage *>(UIPackage());
+        TMongoQueryForm::ShowModalAndRun(package->grdTables->window(), *mongo,
+                                         ItemMapView().SourceItem(row) + QStringLiteral(".find()"));
     };
     FillSourceItems();
     FillDestItems();

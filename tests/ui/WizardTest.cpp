@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "WizardWalk.h"
 
 #include "TestSupport.h"
 #include "platform/UExceptions.h"
@@ -63,12 +63,12 @@ QString Documents(int count, const QString &document)
 // The wizards logged on to the MongoDB test server (database qm_ui_wizard)
 // and the PostgreSQL peer (schema qm_ui_wizard), as the main window leaves
 // the process after a logon.
-class Wizards : public UiTest
+class Wizards : public WizardWalk
 {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
+        WizardWalk::SetUp();
         if (MongoPort() <= 0 || !HasPostgres())
             GTEST_SKIP() << "the MongoDB test server and PostgreSQL are not running (scripts/peers.sh)";
         SeedMongo();
@@ -84,12 +84,6 @@ protected:
         target->GetConnection().Connect();
         target->GetConnection().ExecSQL(QStringLiteral("set search_path to ") + kSchema);
         RegisterWizardClasses();
-    }
-
-    void TearDown() override
-    {
-        FWizard.reset();
-        UiTest::TearDown();
     }
 
     void SeedMongo()
@@ -120,60 +114,6 @@ protected:
         connection.ExecSQL(QStringLiteral("create table qm_ui_wizard.customers (id int, name text)"));
         connection.ExecSQL(QStringLiteral("create table qm_ui_wizard.stock (a text, b text)"));
     }
-
-    TConvertWizard &NewWizard(const QString &convertType)
-    {
-        FWizard = TConvertWizard::Create(TConvertTypeOptions::CreateFromConvertType(convertType));
-        return *FWizard;
-    }
-
-    template <class T>
-    T *Find(QWidget *page, const char *name)
-    {
-        T *found = page->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    // Chooses a drop-down entry with the keyboard: Home, then Down until it
-    // is there.
-    void Choose(QComboBox *combo, const QString &text)
-    {
-        combo->setFocus();
-        QTest::keyClick(combo, Qt::Key_Home);
-        for (int i = 0; i < combo->count() && combo->currentText() != text; ++i)
-            QTest::keyClick(combo, Qt::Key_Down);
-        EXPECT_EQ(combo->currentText(), text);
-    }
-
-    void Next(QWidget *page) { Click(Find<QPushButton>(page, "btnNext")); }
-    void Back(QWidget *page) { Click(Find<QPushButton>(page, "btnBack")); }
-
-    TWizardDlg *Current() const { return FWizard->CurrentPage(); }
-
-    // The values of the keys of a session text in the session file saved
-    // from the wizard's session.
-    void ExpectSessionHolds(const QByteArray &reference)
-    {
-        const TestSupport::TempDir dir;
-        const QString referenceFile = dir.Path(QStringLiteral("reference.uld"));
-        const QString savedFile = dir.Path(QStringLiteral("saved.uld"));
-        QFile out(referenceFile);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(reference);
-        out.close();
-        FWizard->ViewConfiguration().SaveAll();
-        FWizard->Session().Save(savedFile);
-        TIniFile expected(referenceFile);
-        TIniFile saved(savedFile);
-        const QString section = QStringLiteral("Convert");
-        for (const QString &key : expected.ReadSection(section))
-            EXPECT_EQ(saved.ReadString(section, key, QStringLiteral("<missing>")).toStdString(),
-                      expected.ReadString(section, key, QString()).toStdString())
-                << key.toStdString();
-    }
-
-    std::unique_ptr<TConvertWizard> FWizard;
 };
 
 // One collection into one table, walked with keys and clicks, Back and

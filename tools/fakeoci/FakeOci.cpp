@@ -11,6 +11,7 @@
 #include "FakeOciCharset.h"
 #include "FakeOciLog.h"
 #include "FakeOciScript.h"
+#include "FakeOciCatalog.h"
 #include "FakeOciTables.h"
 
 #include <algorithm>
@@ -231,7 +232,8 @@ struct Stmt : Object
     ub2 StatementType = 0;
     const Answer *Reply = nullptr;
     TablePlan Plan;
-    Answer Selected; // the answer of a query on a table
+    std::shared_ptr<const CatalogQuery> Catalog; // a query on the data dictionary
+    Answer Selected; // the answer of a query on a table or the dictionary
     std::vector<std::unique_ptr<Bind>> Binds;
     std::map<ub4, std::unique_ptr<Define>> Defines;
     size_t NextRow = 0;
@@ -887,6 +889,8 @@ FAKEOCI_EXPORT sword OCIStmtPrepare2(OCISvcCtx *svchp, OCIStmt **stmthp, OCIErro
         stmt->Plan = PlanStatement(stmt->Sql);
         if (!FindTable(*context->Environment, stmt->Plan.Table))
             stmt->Plan = TablePlan();
+        if (stmt->Plan.Type == TablePlan::Kind::None && stmt->StatementType == OCI_STMT_SELECT)
+            stmt->Catalog = PlanCatalogQuery(stmt->Sql);
     }
     ++context->OpenStatements;
     *stmthp = reinterpret_cast<OCIStmt *>(stmt);
@@ -1100,6 +1104,21 @@ FAKEOCI_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
                 return OCI_SUCCESS_WITH_INFO;
             }
             return OCI_SUCCESS;
+        }
+    }
+    if (isSelect && stmt->Catalog) {
+        // The dictionary views over the script's tables, as the session's
+        // user sees them.
+        try {
+            std::lock_guard lock(GStoreMutex);
+            const std::vector<Table> noTables;
+            CatalogView view{UpperText(context->UserSession->User), env.Tables ? &env.Tables->Tables : &noTables};
+            stmt->Selected = RunCatalogQuery(*stmt->Catalog, view, StatementBinds(*stmt, env.Database));
+            stmt->Reply = &stmt->Selected;
+        } catch (const OraError &e) {
+            return Fail(errhp, e.what());
+        } catch (const CatalogUnsupported &e) {
+            std::fprintf(stderr, "fakeoci: the catalogue query needs %s, which the fake does not know\n", e.what());
         }
     }
     if (isSelect) {

@@ -141,13 +141,41 @@ Script LoadScript(const char *fileName)
             script.Answers.push_back(Answer{Normalize(rest), {}, {}, {}, 0, -1, false});
             inTable = false;
         } else if (keyword == "table") {
-            script.Tables.push_back(Table{Normalize(rest), {}, {}});
+            Table added;
+            const std::string name = Normalize(rest);
+            const size_t dot = name.find('.');
+            added.Name = dot == std::string::npos ? name : name.substr(dot + 1);
+            added.Owner = dot == std::string::npos ? std::string() : name.substr(0, dot);
+            script.Tables.push_back(std::move(added));
             inTable = true;
         } else if (table && keyword == "column") {
             Column column;
             ok = ParseColumn(rest, column);
             if (ok)
                 table->Columns.push_back(column);
+        } else if (table && (keyword == "primary-key" || keyword == "index")) {
+            // "primary-key A[,B]" or "index NAME [unique] A[,B]".
+            std::istringstream words(Normalize(rest));
+            Index index;
+            std::string columns;
+            if (keyword == "primary-key") {
+                index.PrimaryKey = index.Unique = true;
+                index.Name = "SYS_C" + std::to_string(1000000 + 10 * script.Tables.size() + table->Indexes.size());
+                words >> columns;
+            } else {
+                words >> index.Name >> columns;
+                if (columns == "UNIQUE") {
+                    index.Unique = true;
+                    words >> columns;
+                }
+            }
+            std::istringstream list(columns);
+            for (std::string column; std::getline(list, column, ',');)
+                if (!column.empty())
+                    index.Columns.push_back(column);
+            ok = !index.Name.empty() && !index.Columns.empty();
+            if (ok)
+                table->Indexes.push_back(std::move(index));
         } else if (table && keyword == "row") {
             table->Rows.push_back(SplitRow(line.substr(line.find("row") + 4)));
         } else if (!answer) {

@@ -30,12 +30,24 @@ struct Answer
     bool WaitForBreak = false; // OCIStmtExecute runs until OCIBreak, then fails with ORA-01013
 };
 
+// An index of a table, as the data dictionary shows it.
+struct Index
+{
+    std::string Name; // upper-cased
+    bool Unique = false;
+    bool PrimaryKey = false; // the index of the primary-key constraint of the same name
+    std::vector<std::string> Columns;
+};
+
 // A table the fake keeps rows of: statements that name it (insert, update,
 // merge, delete, truncate, select) work on its rows, by its columns' rules.
+// The data dictionary views (ALL_TABLES, ALL_TAB_COLUMNS, ...) list it.
 struct Table
 {
-    std::string Name; // upper-cased, without schema
+    std::string Name;  // upper-cased, without schema
+    std::string Owner; // upper-cased; empty: the user who logs on
     std::vector<Column> Columns;
+    std::vector<Index> Indexes;
     std::vector<std::vector<Value>> Rows; // values as the database stores them (UTF-8; RAW and BLOB in hex)
 
     // The column's index, or -1.

@@ -4,16 +4,7 @@
 
 namespace FakeOci {
 
-namespace {
-
-struct Token
-{
-    enum class Kind { Word, Quoted, String, NString, Number, Bind, Symbol, End };
-    Kind Type = Kind::End;
-    std::string Text; // words and binds upper-cased; literals unescaped
-};
-
-std::string Upper(std::string text)
+std::string UpperText(std::string text)
 {
     for (char &c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -55,7 +46,7 @@ std::vector<Token> Tokenize(const std::string &sql)
             size_t end = i + 1;
             while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_'))
                 ++end;
-            tokens.push_back({Token::Kind::Bind, Upper(sql.substr(i, end - i))});
+            tokens.push_back({Token::Kind::Bind, UpperText(sql.substr(i, end - i))});
             i = end;
         } else if (std::isdigit(c) || (c == '.' && std::isdigit(static_cast<unsigned char>(at(i + 1))))) {
             size_t end = i;
@@ -71,7 +62,7 @@ std::vector<Token> Tokenize(const std::string &sql)
                    && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_' || sql[end] == '$'
                        || sql[end] == '#' || static_cast<unsigned char>(sql[end]) >= 0x80))
                 ++end;
-            tokens.push_back({Token::Kind::Word, Upper(sql.substr(i, end - i))});
+            tokens.push_back({Token::Kind::Word, UpperText(sql.substr(i, end - i))});
             i = end;
         } else if (c == '|' && at(i + 1) == '|') {
             tokens.push_back({Token::Kind::Symbol, "||"});
@@ -85,6 +76,11 @@ std::vector<Token> Tokenize(const std::string &sql)
     return tokens;
 }
 
+namespace {
+
+std::string Upper(std::string text) { return UpperText(std::move(text)); }
+
+
 class Parser
 {
 public:
@@ -96,9 +92,10 @@ public:
         return Peek(ahead).Type == Token::Kind::Word && Peek(ahead).Text == word;
     }
     bool IsSymbol(const char *symbol) const { return Peek().Type == Token::Kind::Symbol && Peek().Text == symbol; }
+    bool IsNumber(const char *number) const { return Peek().Type == Token::Kind::Number && Peek().Text == number; }
     bool Accept(const char *word)
     {
-        if (!IsWord(word) && !IsSymbol(word))
+        if (!IsWord(word) && !IsSymbol(word) && !IsNumber(word))
             return false;
         ++FAt;
         return true;

@@ -15,6 +15,20 @@ struct OraError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+// A lexical token of a statement.
+struct Token
+{
+    enum class Kind { Word, Quoted, String, NString, Number, Bind, Symbol, End };
+    Kind Type = Kind::End;
+    std::string Text; // words and binds upper-cased; literals unescaped
+};
+
+// The statement's tokens, ending with a Kind::End token.
+std::vector<Token> Tokenize(const std::string &sql);
+
+// Upper-cases ASCII letters.
+std::string UpperText(std::string text);
+
 // A value expression of a statement: a bind, a literal, a function call or
 // a "||" chain of them.
 struct Expr
