@@ -150,6 +150,9 @@ TMainForm::~TMainForm()
     // The views hold pointers into the trees and menus of this window.
     FDBObjectView.reset();
     FMongoObjectView.reset();
+    // QWidget's destructor closes the window after our members are gone, and
+    // hiding the child windows makes the area report a new active window.
+    disconnect(FUi->mdiChildren, nullptr, this, nullptr);
 }
 
 QList<QAction *> TMainForm::ConvertActions() const
