@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -151,26 +152,30 @@ protected:
 
     TWizardDlg *Current() const { return FWizard->CurrentPage(); }
 
-    // The values of the keys of a session text in the session file saved
-    // from the wizard's session.
-    void ExpectSessionHolds(const QByteArray &reference)
+    // The session file saved from the wizard's session holds the keys of the
+    // reference session of tests/data/sessions (which the command-line tests
+    // run) with the same values, and no others but the log file of the day.
+    void ExpectSessionHolds(const char *reference)
     {
         const TestSupport::TempDir dir;
-        const QString referenceFile = dir.Path(QStringLiteral("reference.uld"));
-        const QString savedFile = dir.Path(QStringLiteral("saved.uld"));
-        QFile out(referenceFile);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(reference);
-        out.close();
+        const QString referenceFile = QM_SOURCE_DIR "/tests/data/sessions/" + QLatin1String(reference);
+        ASSERT_TRUE(QFile::exists(referenceFile)) << reference;
+        const QString savedFile = dir.Path(QStringLiteral("saved.") + QFileInfo(referenceFile).suffix());
         FWizard->ViewConfiguration().SaveAll();
         FWizard->Session().Save(savedFile);
         TIniFile expected(referenceFile);
         TIniFile saved(savedFile);
         const QString section = QStringLiteral("Convert");
-        for (const QString &key : expected.ReadSection(section))
+        QStringList expectedKeys = expected.ReadSection(section);
+        QStringList savedKeys = saved.ReadSection(section);
+        savedKeys.removeAll(QStringLiteral("LogFile"));
+        expectedKeys.sort();
+        savedKeys.sort();
+        EXPECT_EQ(savedKeys.join(u' ').toStdString(), expectedKeys.join(u' ').toStdString()) << reference;
+        for (const QString &key : expectedKeys)
             EXPECT_EQ(saved.ReadString(section, key, QStringLiteral("<missing>")).toStdString(),
                       expected.ReadString(section, key, QString()).toStdString())
-                << key.toStdString();
+                << reference << ": " << key.toStdString();
     }
 
     std::unique_ptr<TConvertWizard> FWizard;
@@ -217,9 +222,7 @@ TEST_F(Wizards, CollectionToTableWalk)
     Next(dest);
     EXPECT_EQ(Current(), wizard.SummaryPage());
 
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
-                       "DestType=Table\r\nSourceCollection=orders\r\nDestSchema=qm_ui_wizard\r\n"
-                       "DestTable=orders\r\nLoadType=0\r\nMapColumns=1\r\n");
+    ExpectSessionHolds("collection-to-table.uld");
 }
 
 // The collection preview's rows label: exactly ten documents read "First
@@ -381,9 +384,7 @@ TEST_F(Wizards, CollectionsToTableWalk)
     Next(source);
     Next(dest);
     EXPECT_EQ(Current(), wizard.SummaryPage());
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionSetToTable\r\nSourceType=MongoCollectionSet\r\n"
-                       "DestType=Table\r\nSelectedItems=orders\r\nDestSchema=qm_ui_wizard\r\nDestTable=orders\r\n"
-                       "LoadType=0\r\n");
+    ExpectSessionHolds("similar-collections-to-table.uls");
 }
 
 // Many collections into many tables: "orders" finds its table, "logs" is
@@ -429,9 +430,7 @@ TEST_F(Wizards, CollectionsToTablesWalk)
     Next(map);
     EXPECT_EQ(FMessages, QStringList());
     EXPECT_EQ(Current(), wizard.SummaryPage());
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
-                       "DestType=TableSet\r\nSelectedItems=logs,orders\r\nDestSchema=qm_ui_wizard\r\n"
-                       "LoadType=Replace\r\n");
+    ExpectSessionHolds("collections-to-tables.ula");
 }
 
 // The query page: nothing to run, then a query that fails on the server,
@@ -459,9 +458,7 @@ TEST_F(Wizards, QueryToTableWalk)
     EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentText(), QStringLiteral("orders"));
     Next(dest);
     EXPECT_EQ(Current(), wizard.SummaryPage());
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoQuery\r\nDestType=Table\r\n"
-                       "Query=db.orders.find({orderNo: {$gt: 1}})\r\nDestSchema=qm_ui_wizard\r\nDestTable=orders\r\n"
-                       "LoadType=0\r\nMapColumns=1\r\n");
+    ExpectSessionHolds("query-to-table.ulq");
 }
 
 // Matching source columns to a table's columns: by name (case ignored), by
