@@ -1,3 +1,4 @@
+#include "PageValues.h"
 #include "UiTestSupport.h"
 
 #include "TestSupport.h"
@@ -16,6 +17,7 @@
 #include "targetdb/UTableDestOptions.h"
 #include "ui/UConvertSessionViewConfiguration.h"
 #include "ui/UConvertUIPackage.h"
+#include "ui/UConvertDlg.h"
 #include "ui/UConvertWizard.h"
 #include "ui/UDataConvertController.h"
 #include "ui/UDataConvertView.h"
@@ -35,6 +37,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -154,7 +157,9 @@ protected:
 
     // The session file saved from the wizard's session holds the keys of the
     // reference session of tests/data/sessions (which the command-line tests
-    // run) with the same values, and no others but the log file of the day.
+    // run) with the same values, and no others but the log file of the day;
+    // and a wizard opened on the reference shows every page, Back from its
+    // summary page, as the walk left it.
     void ExpectSessionHolds(const char *reference)
     {
         const TestSupport::TempDir dir;
@@ -176,6 +181,35 @@ protected:
             EXPECT_EQ(saved.ReadString(section, key, QStringLiteral("<missing>")).toStdString(),
                       expected.ReadString(section, key, QString()).toStdString())
                 << reference << ": " << key.toStdString();
+
+        QList<QStringList> walked;
+        for (const auto &page : FWizard->Pages())
+            if (page.get() != FWizard->RunPage())
+                walked << PageValues(page.get());
+        const std::unique_ptr<TConvertWizard> loaded = TConvertWizard::Create(FWizard->ConvertTypeOptions());
+        loaded->LoadSession(referenceFile);
+        TWizardDlg *page = loaded->CurrentPage();
+        ASSERT_EQ(page, loaded->SummaryPage()) << reference;
+        QList<QStringList> shown{PageValues(page)};
+        while (!page->BackButton()->isHidden()) {
+            Click(page->BackButton());
+            TWizardDlg *previous = loaded->CurrentPage();
+            if (!previous || previous == page)
+                break;
+            page = previous;
+            shown.prepend(PageValues(page));
+        }
+        EXPECT_EQ(page, loaded->Pages().front().get()) << reference;
+        ASSERT_EQ(shown.size(), walked.size()) << reference;
+        // The reference names no log file (the command line is given one);
+        // a new session proposes the log of the day.
+        const QRegularExpression logFile(QStringLiteral("^edtLogFile="));
+        for (int i = 0; i < shown.size(); ++i) {
+            shown[i].removeIf([&](const QString &line) { return logFile.match(line).hasMatch(); });
+            walked[i].removeIf([&](const QString &line) { return logFile.match(line).hasMatch(); });
+            EXPECT_EQ(shown[i].join(u'\n').toStdString(), walked[i].join(u'\n').toStdString())
+                << reference << " page " << i;
+        }
     }
 
     std::unique_ptr<TConvertWizard> FWizard;
