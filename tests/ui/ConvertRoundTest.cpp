@@ -2,10 +2,14 @@
 #include "SessionFixture.h"
 
 #include "engine/UIterativeConverter.h"
+#include "app/UConvertSessionObjectFactory.h"
 #include "mongo/UMongoLogon.h"
 #include "mongo/UMongoObjectFactory.h"
 #include "platform/USettingsStore.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertSession.h"
 #include "session/UConvertTypeOptions.h"
+#include "session/USourceSetOptions.h"
 #include "targetdb/UDBLogon.h"
 #include "targetdb/UDBObjectFactory.h"
 #include "ui/UConvertDlg.h"
@@ -13,6 +17,7 @@
 #include "ui/UMainForm.h"
 #include "ui/UMapFieldsDlg.h"
 #include "ui/USessionSaveDlg.h"
+#include "ui/USessionSaver.h"
 #include "ui/UStartTaskDlg.h"
 #include "ui/USummaryDlg.h"
 #include "ui/UWizardRegistration.h"
@@ -42,7 +47,7 @@
 // was saved), and run unchanged from the command line with the same rows in
 // the target and in the bad-row file.
 
-class ConvertRoundTest;
+class ConvertRoundFixture;
 
 namespace {
 
@@ -146,7 +151,7 @@ struct RoundKind
     const char *ConvertType;
     TConvertKind Kind;
     const char *Extension;
-    std::function<void(ConvertRoundTest &, TConvertWizard &)> Build;
+    std::function<void(ConvertRoundFixture &, TConvertWizard &)> Build;
     QList<TableCheck> Tables;
     QStringList BadValues;  // one refused value for every bad row, in file order
 };
@@ -158,7 +163,9 @@ const QString kOrderRows = QStringLiteral("select orderno, amount, note, remark 
 
 } // namespace
 
-class ConvertRoundTest : public SessionUiTest, public ::testing::WithParamInterface<RoundKind>
+// Its own MongoDB test server with the orders, the schema qm_ui_round with
+// the orders table, both logged on as the logon dialog leaves them.
+class ConvertRoundFixture : public SessionUiTest
 {
 public:
     void SetUp() override
@@ -239,9 +246,13 @@ public:
     std::unique_ptr<TConvertWizard> FWizard;
 };
 
+class ConvertRoundTest : public ConvertRoundFixture, public ::testing::WithParamInterface<RoundKind>
+{
+};
+
 namespace {
 
-void BuildCollectionToTable(ConvertRoundTest &t, TConvertWizard &)
+void BuildCollectionToTable(ConvertRoundFixture &t, TConvertWizard &)
 {
     TWizardDlg *source = t.Current();
     Choose(Child<QComboBox>(source, "cbbSourceCollection"), "rnd_orders");
@@ -250,7 +261,7 @@ void BuildCollectionToTable(ConvertRoundTest &t, TConvertWizard &)
     t.BuildTableDest();
 }
 
-void BuildQueryToTable(ConvertRoundTest &t, TConvertWizard &)
+void BuildQueryToTable(ConvertRoundFixture &t, TConvertWizard &)
 {
     TWizardDlg *source = t.Current();
     auto *editor = Child<QWidget>(source, "edtQuery");
@@ -263,7 +274,7 @@ void BuildQueryToTable(ConvertRoundTest &t, TConvertWizard &)
     t.BuildTableDest();
 }
 
-void BuildCollectionsToTable(ConvertRoundTest &t, TConvertWizard &)
+void BuildCollectionsToTable(ConvertRoundFixture &t, TConvertWizard &)
 {
     TWizardDlg *source = t.Current();
     auto *list = Child<QTableWidget>(source, "grdCollectionList");
@@ -275,7 +286,7 @@ void BuildCollectionsToTable(ConvertRoundTest &t, TConvertWizard &)
     t.BuildTableDest();
 }
 
-void BuildCollectionsToTables(ConvertRoundTest &t, TConvertWizard &wizard)
+void BuildCollectionsToTables(ConvertRoundFixture &t, TConvertWizard &wizard)
 {
     TWizardDlg *source = t.Current();
     auto *list = Child<QTableWidget>(source, "grdCollectionList");
@@ -491,3 +502,71 @@ TEST_P(ConvertRoundTest, BuildRunSaveReopenAndRunFromTheCommandLine)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ConvertRoundTest, ::testing::ValuesIn(kKinds),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// Fields mapped by hand on the destination page of similar collections into
+// one table: Back to the collection list and Next without changing the
+// choice keeps them, rather than matching the columns afresh behind the
+// user's back; choosing other collections matches afresh.
+TEST_F(ConvertRoundFixture, HandMappedFieldsSurviveBackAndNextOnTheCollectionList)
+{
+    FWizard = TConvertWizard::Create(TConvertTypeOptions::CreateFromConvertType("MongoCollectionSetToTable"));
+    FWizard->Start();
+    TWizardDlg *source = Current();
+    auto *list = Child<QTableWidget>(source, "grdCollectionList");
+    Click(Child<QPushButton>(source, "btnSelectNone"));
+    SetChecked(list, 1, "rnd_orders", true);
+    SetChecked(list, 1, "rnd_orders_2025", true);
+    Next();
+    TWizardDlg *dest = Current();
+    ASSERT_EQ(dest, FWizard->DestPage());
+    Choose(Child<QComboBox>(dest, "cbbDestSchema"), kSchema);
+    Choose(Child<QComboBox>(dest, "cbbDestTable"), "rnd_orders");
+    auto *grid = Child<QTableWidget>(dest, "grdFields");
+    const int note = RowOf(grid, 1, "note");
+    const int memo = RowOf(grid, 1, "memo");
+    ASSERT_GE(note, 0);
+    ASSERT_GE(memo, 0);
+    EXPECT_EQ(CellText(grid, note, 2), "note");
+    Choose(qobject_cast<QComboBox *>(grid->cellWidget(note, 2)), "remark");
+    Choose(qobject_cast<QComboBox *>(grid->cellWidget(memo, 2)), "note");
+
+    Back();
+    ASSERT_EQ(Current(), source);
+    Next();
+    ASSERT_EQ(Current(), dest);
+    EXPECT_EQ(CellText(grid, note, 2), "remark");
+    EXPECT_EQ(CellText(grid, memo, 2), "note");
+    Next();
+    ASSERT_EQ(Current(), FWizard->SummaryPage());
+
+    Back();
+    Back();
+    SetChecked(list, 1, "rnd_orders_2025", false);
+    Next();
+    EXPECT_EQ(CellText(grid, note, 2), "note") << "a new choice matches afresh";
+}
+
+// A many-collection session points at one collection at a time; saved while
+// it points at a later one, it is unchanged: closing asks nothing.
+TEST_F(ConvertRoundFixture, AManyCollectionSessionIsUnchangedWhicheverCollectionIsCurrent)
+{
+    const QString file = FDir.Path("two.ula");
+    TestSupport::WriteFile(file, "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\n"
+                                 "SourceType=MongoCollectionSet\r\nDestType=TableSet\r\nSelectedItems=rnd_orders,rnd_returns\r\n"
+                                 "DestSchema=qm_ui_round\r\nLoadType=Append\r\nCollections=rnd_orders,rnd_returns\r\n"
+                                 "TableMaps=-1;rnd_orders;rnd_orders|-1;rnd_returns;To Be Created\r\n");
+    std::unique_ptr<TConvertSession> session = ConvertSessionObjectFactory()->LoadConvertSession(file);
+    ASSERT_NE(session, nullptr);
+    EXPECT_FALSE(IsChanged(*session));
+    for (int item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item);
+        session->SourceSetOptions().SelectItem(item);
+        session->Save(file);
+        EXPECT_FALSE(IsChanged(*session));
+        EXPECT_FALSE(TSessionManager::Instance().AskSave(*session, nullptr));
+    }
+    EXPECT_EQ(Lines(FMessages), "");
+    // A real change still counts.
+    session->MiscOptions().ErrorsToAllow = 4;
+    EXPECT_TRUE(IsChanged(*session));
+}
