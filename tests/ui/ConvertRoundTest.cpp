@@ -1,7 +1,6 @@
 #include "PageValues.h"
 #include "SessionFixture.h"
 
-#include "engine/UIterativeConverter.h"
 #include "app/UConvertSessionObjectFactory.h"
 #include "mongo/UMongoLogon.h"
 #include "mongo/UMongoObjectFactory.h"
@@ -22,9 +21,7 @@
 #include "ui/USummaryDlg.h"
 #include "ui/UWizardRegistration.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
