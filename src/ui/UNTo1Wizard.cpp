@@ -4,6 +4,7 @@
 #include "session/UConvertTypeOptions.h"
 #include "session/UDestOptions.h"
 #include "session/UDestSetOptions.h"
+#include "session/UNItemSourceSetOptions.h"
 #include "session/USourceSetOptions.h"
 #include "ui/UConvertDlg.h"
 #include "ui/UConvertSessionViewConfiguration.h"
@@ -39,13 +40,19 @@ void TNTo1Wizard::SourceNext()
 {
     TConvertSessionViewConfiguration &config = ViewConfiguration();
     auto &sourceSet = static_cast<TNItemSourceSetController &>(config.SourceSetController());
+    auto &items = static_cast<TNItemSourceSetOptions &>(Session().SourceSetOptions());
+    const QStringList before = items.GetItems();
     sourceSet.ChoiceController().SaveAndNotify();
     if (!sourceSet.IsValid())
         return;
     // The destination page and the field map work on the first chosen
     // collection's structure.
     Session().SourceSetOptions().SelectItem(0);
-    sourceSet.SaveAndNotify();
+    // Only a changed choice rematches the later pages (a new session has
+    // none before its first Next): Back and Next keep the fields the user
+    // mapped by hand, and those a loaded session holds.
+    if (items.GetItems() != before)
+        sourceSet.SaveAndNotify();
     MovePage(FSourcePage, DestPage());
 }
 

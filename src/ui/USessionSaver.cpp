@@ -1,5 +1,8 @@
 #include "ui/USessionSaver.h"
 
+#include "session/UConvertSession.h"
+#include "session/UNItemSourceSetOptions.h"
+#include "session/USourceOptions.h"
 #include "session/UTaskSession.h"
 #include "ui/UDialogService.h"
 #include "ui/ULogonBatchFileCreateDlg.h"
@@ -13,6 +16,18 @@ bool IsChanged(const TTaskSession &session)
         return true;
     const std::unique_ptr<TTaskSession> saved = session.CreateEmptyCopy();
     saved->Load(session.FileName());
+    // A many-collection session works on one of its collections at a time
+    // (the last one after a run, the one whose fields were edited last),
+    // and loading points at the first: which one is current is no choice of
+    // the user's, so both are compared at the same collection.
+    const auto *convert = dynamic_cast<const TConvertSession *>(&session);
+    auto *copy = dynamic_cast<TConvertSession *>(saved.get());
+    if (convert && copy) {
+        auto *items = dynamic_cast<TNItemSourceSetOptions *>(&copy->SourceSetOptions());
+        const QString current = convert->SourceSetOptions().SourceOptions().GetSourceItemName();
+        if (items && items->IndexOfItem(current) >= 0)
+            items->SourceOptions().SetSourceItemName(current);
+    }
     return !session.IsSame(*saved);
 }
 

@@ -13,33 +13,6 @@ using namespace E2E;
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the quillmere executable; `environment` adds NAME=value settings.
-Result RunQuillmere(const QStringList &args, const QStringList &environment = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QUILLMERE_MONGO_PASSWORD");
-    env.remove("QUILLMERE_TARGET_PASSWORD");
-    for (const QString &setting : environment)
-        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
-    process.setProcessEnvironment(env);
-    process.start(QM_QUILLMERE_EXE, args);
-    if (!process.waitForFinished(120000)) {
-        ADD_FAILURE() << "quillmere did not end: " << args.join(' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
 // Runs the executable under a pseudo-terminal (script), whose output holds
 // what standard error showed there.
 Result RunOnTerminal(const QStringList &args)

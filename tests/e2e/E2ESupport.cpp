@@ -156,6 +156,25 @@ QString RunSessionWith(const TestSupport::TempDir &dir, const QString &name, con
     return lines;
 }
 
+Result RunQuillmere(const QStringList &args, const QStringList &environment)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QUILLMERE_MONGO_PASSWORD");
+    env.remove("QUILLMERE_TARGET_PASSWORD");
+    for (const QString &setting : environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    process.setProcessEnvironment(env);
+    process.start(QM_QUILLMERE_EXE, args);
+    if (!process.waitForFinished(120000)) {
+        ADD_FAILURE() << "quillmere did not end: " << args.join(' ').toStdString();
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
 int ExitCodeTheLogCallsFor(const QString &log)
 {
     static const QRegularExpression failed(R"(^(Convert Failed|Maxinum error count .*|Stopped|\[error\]\t.*)$)",

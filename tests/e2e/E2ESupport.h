@@ -69,6 +69,19 @@ int ExitCodeTheLogCallsFor(const QString &log);
 QString RunSessionWith(const TestSupport::TempDir &dir, const QString &name, const QString &text,
                        const QStringList &arguments);
 
+// What a run of the quillmere executable gave: its exit code (-1 when it
+// did not end normally) and what it wrote.
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs the quillmere executable itself, as an operator or a scheduler
+// would; `environment` adds NAME=value settings (the passwords of the
+// environment are left out unless given there).
+Result RunQuillmere(const QStringList &args, const QStringList &environment = {});
+
 // What the log of a run says became of the rows it read: written and kept
 // ("Total Convert Records"), in the bad-row files it names, matched by no
 // row of the target, or read but not kept when a connection was lost.

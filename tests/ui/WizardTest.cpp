@@ -1,3 +1,4 @@
+#include "PageValues.h"
 #include "WizardWalk.h"
 
 #include "TestSupport.h"
@@ -16,6 +17,7 @@
 #include "targetdb/UTableDestOptions.h"
 #include "ui/UConvertSessionViewConfiguration.h"
 #include "ui/UConvertUIPackage.h"
+#include "ui/UConvertDlg.h"
 #include "ui/UConvertWizard.h"
 #include "ui/UDataConvertController.h"
 #include "ui/UDataConvertView.h"
@@ -32,8 +34,10 @@
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +118,63 @@ protected:
         connection.ExecSQL(QStringLiteral("create table qm_ui_wizard.customers (id int, name text)"));
         connection.ExecSQL(QStringLiteral("create table qm_ui_wizard.stock (a text, b text)"));
     }
+
+    // The session file saved from the wizard's session holds the keys of the
+    // reference session of tests/data/sessions (which the command-line tests
+    // run) with the same values, and no others but the log file of the day;
+    // and a wizard opened on the reference shows every page, Back from its
+    // summary page, as the walk left it.
+    void ExpectSessionIsReference(const char *reference)
+    {
+        const TestSupport::TempDir dir;
+        const QString referenceFile = QM_SOURCE_DIR "/tests/data/sessions/" + QLatin1String(reference);
+        ASSERT_TRUE(QFile::exists(referenceFile)) << reference;
+        const QString savedFile = dir.Path(QStringLiteral("saved.") + QFileInfo(referenceFile).suffix());
+        FWizard->ViewConfiguration().SaveAll();
+        FWizard->Session().Save(savedFile);
+        TIniFile expected(referenceFile);
+        TIniFile saved(savedFile);
+        const QString section = QStringLiteral("Convert");
+        QStringList expectedKeys = expected.ReadSection(section);
+        QStringList savedKeys = saved.ReadSection(section);
+        savedKeys.removeAll(QStringLiteral("LogFile"));
+        expectedKeys.sort();
+        savedKeys.sort();
+        EXPECT_EQ(savedKeys.join(u' ').toStdString(), expectedKeys.join(u' ').toStdString()) << reference;
+        for (const QString &key : expectedKeys)
+            EXPECT_EQ(saved.ReadString(section, key, QStringLiteral("<missing>")).toStdString(),
+                      expected.ReadString(section, key, QString()).toStdString())
+                << reference << ": " << key.toStdString();
+
+        QList<QStringList> walked;
+        for (const auto &page : FWizard->Pages())
+            if (page.get() != FWizard->RunPage())
+                walked << PageValues(page.get());
+        const std::unique_ptr<TConvertWizard> loaded = TConvertWizard::Create(FWizard->ConvertTypeOptions());
+        loaded->LoadSession(referenceFile);
+        TWizardDlg *page = loaded->CurrentPage();
+        ASSERT_EQ(page, loaded->SummaryPage()) << reference;
+        QList<QStringList> shown{PageValues(page)};
+        while (!page->BackButton()->isHidden()) {
+            Click(page->BackButton());
+            TWizardDlg *previous = loaded->CurrentPage();
+            if (!previous || previous == page)
+                break;
+            page = previous;
+            shown.prepend(PageValues(page));
+        }
+        EXPECT_EQ(page, loaded->Pages().front().get()) << reference;
+        ASSERT_EQ(shown.size(), walked.size()) << reference;
+        // The reference names no log file (the command line is given one);
+        // a new session proposes the log of the day.
+        const QRegularExpression logFile(QStringLiteral("^edtLogFile="));
+        for (int i = 0; i < shown.size(); ++i) {
+            shown[i].removeIf([&](const QString &line) { return logFile.match(line).hasMatch(); });
+            walked[i].removeIf([&](const QString &line) { return logFile.match(line).hasMatch(); });
+            EXPECT_EQ(shown[i].join(u'\n').toStdString(), walked[i].join(u'\n').toStdString())
+                << reference << " page " << i;
+        }
+    }
 };
 
 // One collection into one table, walked with keys and clicks, Back and
@@ -157,9 +218,7 @@ TEST_F(Wizards, CollectionToTableWalk)
     Next(dest);
     EXPECT_EQ(Current(), wizard.SummaryPage());
 
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceType=MongoCollection\r\n"
-                       "DestType=Table\r\nSourceCollection=orders\r\nDestSchema=qm_ui_wizard\r\n"
-                       "DestTable=orders\r\nLoadType=0\r\nMapColumns=1\r\n");
+    ExpectSessionIsReference("collection-to-table.uld");
 }
 
 // The collection preview's rows label: exactly ten documents read "First
@@ -321,9 +380,7 @@ TEST_F(Wizards, CollectionsToTableWalk)
     Next(source);
     Next(dest);
     EXPECT_EQ(Current(), wizard.SummaryPage());
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionSetToTable\r\nSourceType=MongoCollectionSet\r\n"
-                       "DestType=Table\r\nSelectedItems=orders\r\nDestSchema=qm_ui_wizard\r\nDestTable=orders\r\n"
-                       "LoadType=0\r\n");
+    ExpectSessionIsReference("similar-collections-to-table.uls");
 }
 
 // Many collections into many tables: "orders" finds its table, "logs" is
@@ -369,9 +426,7 @@ TEST_F(Wizards, CollectionsToTablesWalk)
     Next(map);
     EXPECT_EQ(FMessages, QStringList());
     EXPECT_EQ(Current(), wizard.SummaryPage());
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
-                       "DestType=TableSet\r\nSelectedItems=logs,orders\r\nDestSchema=qm_ui_wizard\r\n"
-                       "LoadType=Replace\r\n");
+    ExpectSessionIsReference("collections-to-tables.ula");
 }
 
 // The query page: nothing to run, then a query that fails on the server,
@@ -399,9 +454,7 @@ TEST_F(Wizards, QueryToTableWalk)
     EXPECT_EQ(Find<QComboBox>(dest, "cbbDestTable")->currentText(), QStringLiteral("orders"));
     Next(dest);
     EXPECT_EQ(Current(), wizard.SummaryPage());
-    ExpectSessionHolds("[Convert]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoQuery\r\nDestType=Table\r\n"
-                       "Query=db.orders.find({orderNo: {$gt: 1}})\r\nDestSchema=qm_ui_wizard\r\nDestTable=orders\r\n"
-                       "LoadType=0\r\nMapColumns=1\r\n");
+    ExpectSessionIsReference("query-to-table.ulq");
 }
 
 // Matching source columns to a table's columns: by name (case ignored), by
