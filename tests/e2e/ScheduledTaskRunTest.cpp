@@ -129,6 +129,10 @@ TEST(ScheduledTaskRun, ARunThatFindsThePreviousOneStillRunningLogsThatAndEnds)
 
 TEST(ScheduledTaskRun, RunNowStartsTheTaskAndTheStatusFollowsIt)
 {
+    // It writes the user's crontab, which only the test run's cron peer
+    // makes safe to touch.
+    if (TestSupport::PeerSetting("QM_CRON_PID").isEmpty())
+        GTEST_SKIP() << "no cron daemon";
     TestSupport::TempDir dir;
     TCronTaskScheduler scheduler(dir.Path("state"));
     const CrontabRestorer restorer(scheduler);
