@@ -470,6 +470,7 @@ void TMongoWireQuery::Query(const QString &collection, const IBSONDocumentPtr &q
 {
     KillCursor();
     FDelivered = 0;
+    FGotMore = false;
     if (FOwner.FUseOpMsg) {
         QueryMsg(collection, query, flags, fields);
         return;
@@ -492,6 +493,11 @@ void TMongoWireQuery::Query(const QString &collection, const IBSONDocumentPtr &q
 void TMongoWireQuery::ReadReply(int32_t requestId)
 {
     FOwner.ReadMsg(requestId);
+    TakeReply();
+}
+
+void TMongoWireQuery::TakeReply()
+{
     const TReplyHeader reply = ParseReply(FReplyBuffer);
     FCursorId = reply.CursorId;
     FNumberReturned = reply.NumberReturned;
@@ -522,22 +528,12 @@ bool TMongoWireQuery::Next(const IBSONDocumentPtr &doc)
     if (FBatchIndex >= FNumberReturned) {
         if (FCursorId == 0)
             return false;
-        if (FOwner.FUseOpMsg) {
-            GetMoreMsg();
-        } else {
-            int32_t id;
-            {
-                std::lock_guard lock(FOwner.FWriteLock);
-                FOwner.BeginMessage(MongoOp::GetMore, 0, FCollection);
-                FOwner.WriteInt32(FNumberToReturn);
-                FOwner.WriteInt64(FCursorId);
-                id = FOwner.SendMessage(&FReplyBuffer);
-            }
-            ReadReply(id);
-        }
+        ReadNextBatch();
         if (FNumberReturned == 0)
             return false;
     }
+    if (FBatchIndex == 0 && FGotMore)
+        SendAhead();
     ++FNumberToSkip;
     ++FDelivered;
     if (FOwner.FUseOpMsg) // documents of an OP_MSG batch sit inside the reply document
@@ -545,6 +541,53 @@ bool TMongoWireQuery::Next(const IBSONDocumentPtr &doc)
     ++FBatchIndex;
     LoadDocument(doc);
     return true;
+}
+
+int32_t TMongoWireQuery::SendGetMore()
+{
+    if (FOwner.FUseOpMsg) {
+        IBSONDocumentPtr command = BuildBSONDocument({"getMore", TVariant(FCursorId), "collection", FCollection});
+        if (FNumberToReturn > 0)
+            command->Set_Item(QStringLiteral("batchSize"), FNumberToReturn);
+        std::lock_guard lock(FOwner.FWriteLock);
+        FOwner.BeginOpMsg(0);
+        FOwner.WriteCommandBody(command, FOwner.FDatabaseName);
+        return FOwner.SendMessage(&FAheadBuffer);
+    }
+    std::lock_guard lock(FOwner.FWriteLock);
+    FOwner.BeginMessage(MongoOp::GetMore, 0, FCollection);
+    FOwner.WriteInt32(FNumberToReturn);
+    FOwner.WriteInt64(FCursorId);
+    return FOwner.SendMessage(&FAheadBuffer);
+}
+
+void TMongoWireQuery::SendAhead() noexcept
+{
+    // Not when the cursor ends with this batch, nor when the limit does.
+    if (FAheadId != 0 || FAheadFailure || FCursorId == 0
+        || (FLimit > 0 && FDelivered + (FNumberReturned - FBatchIndex) >= FLimit))
+        return;
+    try {
+        FAheadId = SendGetMore();
+    } catch (...) {
+        FAheadFailure = std::current_exception();
+    }
+}
+
+void TMongoWireQuery::ReadNextBatch()
+{
+    if (FAheadFailure)
+        std::rethrow_exception(std::exchange(FAheadFailure, nullptr));
+    const int32_t id = FAheadId != 0 ? std::exchange(FAheadId, 0) : SendGetMore();
+    FOwner.ReadMsg(id);
+    FGotMore = true;
+    // The documents of the batch before are no longer wanted: its buffer
+    // takes the batch after.
+    std::swap(FReplyBuffer, FAheadBuffer);
+    if (FOwner.FUseOpMsg)
+        TakeCursorReply();
+    else
+        TakeReply();
 }
 
 void TMongoWireQuery::LoadDocument(const IBSONDocumentPtr &doc)
@@ -584,6 +627,10 @@ void TMongoWireQuery::KillCursor()
     // Forgotten first: if the kill cannot be sent the connection is broken
     // and the server drops the cursor with it.
     const int64_t cursorId = std::exchange(FCursorId, 0);
+    FAheadFailure = nullptr;
+    // A reply left unread would trip up the next request's read.
+    if (FAheadId != 0)
+        FOwner.ReadMsg(std::exchange(FAheadId, 0));
     std::lock_guard lock(FOwner.FWriteLock);
     if (FOwner.FUseOpMsg) {
         // moreToCome: the server sends no reply, as with OP_KILL_CURSORS.
@@ -619,24 +666,14 @@ void TMongoWireQuery::QueryMsg(const QString &collection, const IBSONDocumentPtr
     ReadCursorReply(id);
 }
 
-void TMongoWireQuery::GetMoreMsg()
-{
-    IBSONDocumentPtr command = BuildBSONDocument({"getMore", TVariant(FCursorId), "collection", FCollection});
-    if (FNumberToReturn > 0)
-        command->Set_Item(QStringLiteral("batchSize"), FNumberToReturn);
-    int32_t id;
-    {
-        std::lock_guard lock(FOwner.FWriteLock);
-        FOwner.BeginOpMsg(0);
-        FOwner.WriteCommandBody(command, FOwner.FDatabaseName);
-        id = FOwner.SendMessage(&FReplyBuffer);
-    }
-    ReadCursorReply(id);
-}
-
 void TMongoWireQuery::ReadCursorReply(int32_t requestId)
 {
     FOwner.ReadMsg(requestId);
+    TakeCursorReply();
+}
+
+void TMongoWireQuery::TakeCursorReply()
+{
     FNumberReturned = 0;
     FBatchIndex = 0;
     FBatch.clear();

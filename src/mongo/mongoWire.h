@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -184,6 +185,14 @@ private:
 };
 
 // One open cursor: a query and the get-more requests that continue it.
+//
+// From the second batch on, the get-more for the next batch goes out when
+// Next starts on a batch, so that the server prepares it while the caller
+// works through the current one; its reply is read when the current batch is
+// used up (one request in flight at most, on the caller's thread). A failure
+// on the way surfaces there, after the documents already received, as it
+// would without the early request. A read that ends within the first batch
+// (a sample) asks for nothing more.
 class TMongoWireQuery
 {
 public:
@@ -219,11 +228,19 @@ public:
 private:
     void LoadDocument(const IBSONDocumentPtr &doc);
     void ReadReply(int32_t requestId);
+    // The OP_REPLY in FReplyBuffer.
+    void TakeReply();
+    // Sends the get-more whose reply goes to FAheadBuffer; returns its request id.
+    int32_t SendGetMore();
+    // The get-more sent early, or this one sent now: its reply becomes the current batch.
+    void ReadNextBatch();
+    void SendAhead() noexcept;
     // OP_MSG: the find and getMore replies; the batch is read in place.
     void QueryMsg(const QString &collection, const IBSONDocumentPtr &query, int32_t flags,
                   const IBSONDocumentPtr &fields);
-    void GetMoreMsg();
     void ReadCursorReply(int32_t requestId);
+    // The OP_MSG cursor reply in FReplyBuffer.
+    void TakeCursorReply();
 
     TMongoWire &FOwner;
     TMemoryStream FReplyBuffer;
@@ -237,4 +254,8 @@ private:
     int64_t FCursorId = 0;
     std::vector<int64_t> FBatch; // OP_MSG: where each document of the batch starts in FReplyBuffer
     TMongoDocumentSpan FLastDocument;
+    TMemoryStream FAheadBuffer;      // receives the next batch
+    int32_t FAheadId = 0;            // the get-more in flight; 0 for none
+    bool FGotMore = false;           // the current batch came with a get-more
+    std::exception_ptr FAheadFailure; // the early get-more could not be sent
 };

@@ -80,8 +80,11 @@ void TBatchExecutor::Flush(int failuresToStop, TRowOutcomes &outcomes)
     outcomes.Reset(count);
     if (count == 0)
         return;
+    // Every row kept makes a commit due below: the provider may send it with
+    // the rows.
+    const bool commitWhenClean = UsesTransactions() && FCommitCount > 0 && FPending + count >= FCommitCount;
     try {
-        query.ExecuteBatch(failuresToStop, FResult);
+        query.ExecuteBatch(failuresToStop, FResult, commitWhenClean);
     } catch (const std::exception &e) {
         FDateLogs.clear();
         FRowIndexes.clear();

@@ -8,6 +8,11 @@
 #include "platform/URttiUtil.h"
 #include "targetdb/UTargetDBRegistration.h"
 #include "platform/uni/UUniConnection.h"
+#include "platform/uni/UPostgreSQLUniProvider.h"
+#include "engine/URowOutcomes.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 // The writers against a real PostgreSQL server: what reaches the table is
 // read back through a second connection, which sees committed rows only.
@@ -357,4 +362,50 @@ TEST_F(PgWriterTest, ATextWithANulCharacterIsRefusedOrStripped)
         writer->AfterWork();
         EXPECT_EQ(Rows(u"select id, note, label from qm_dbw.texts where id = 4"_s), QStringList{u"4|nulinside|nulinside"_s});
     }
+}
+
+// Rows sent in batches: a thousand rows, their savepoint, the COMMIT and the
+// next BEGIN travel in one round trip when every row goes in. Counted from
+// libpq's own trace of the session (one ReadyForQuery closes each round
+// trip), with the rows and commits checked from outside.
+TEST_F(PgWriterTest, BatchesOfAThousandRowsCommitInOneRoundTripEach)
+{
+    Exec(u"create table qm_dbw.orders (id integer, name varchar(20))"_s);
+    auto table = Table(u"orders"_s);
+    auto writer = Writer(*table);
+    writer->SetHeldRowsSent(true);
+    writer->BeforeWork();
+
+    auto &provider = dynamic_cast<TPostgreSQLUniProvider &>(FFactory->GetConnection().Provider());
+    char *traced = nullptr;
+    size_t tracedSize = 0;
+    FILE *trace = open_memstream(&traced, &tracedSize);
+    ASSERT_NE(trace, nullptr);
+    PQtrace(provider.Handle(), trace);
+    PQsetTraceFlags(provider.Handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
+
+    TRowOutcomes outcomes;
+    QList<qint64> visible;
+    for (int row = 0; row < 3000; ++row) {
+        writer->NewRecord();
+        writer->SetValue(0, QString::number(row));
+        writer->SetValue(1, u"n"_s + QString::number(row));
+        writer->Write();
+        if (writer->WantsFlush()) {
+            writer->FlushRows(0, outcomes);
+            EXPECT_EQ(outcomes.Count(), 1000);
+            visible << Count(u"orders"_s);
+        }
+    }
+    PQuntrace(provider.Handle());
+    fclose(trace);
+    const QByteArray log(traced, qsizetype(tracedSize));
+    free(traced);
+    writer->AfterWork();
+
+    EXPECT_EQ(visible, (QList<qint64>{1000, 2000, 3000}));
+    EXPECT_EQ(log.count("\tReadyForQuery\t"), 3) << log.left(4000).toStdString();
+    EXPECT_EQ(Count(u"orders"_s), 3000);
+    // The transaction opened with the last batch is still the writer's own.
+    EXPECT_EQ(Rows(u"select count(distinct name) from qm_dbw.orders"_s), QStringList{u"3000"_s});
 }

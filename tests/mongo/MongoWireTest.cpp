@@ -362,4 +362,104 @@ TEST(MongoWireHostileReplies, ScriptedReplyIsReadAtItsPlace)
               QStringLiteral("MongoWire.Get: no documents returned"));
 }
 
+// A byte stream that answers with prepared bytes and counts the messages sent.
+class TCountingChannel final : public IByteChannel
+{
+public:
+    explicit TCountingChannel(QByteArray incoming, int &sent) : FIncoming(std::move(incoming)), FSent(sent) {}
+    int64_t ReceiveBuf(void *buffer, int64_t size) override
+    {
+        const int64_t n = std::min<int64_t>(size, FIncoming.size() - FPos);
+        std::memcpy(buffer, FIncoming.constData() + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    int64_t SendBuf(const void *, int64_t size) override
+    {
+        ++FSent; // the wire sends each message whole
+        return size;
+    }
+    void Disconnect() noexcept override { FConnected = false; }
+    bool Connected() const noexcept override { return FConnected; }
+
+private:
+    QByteArray FIncoming;
+    int64_t FPos = 0;
+    int &FSent;
+    bool FConnected = true;
+};
+
+// An OP_REPLY on cursor `cursor` with the documents {i: n} for n in `numbers`.
+QByteArray CursorReply(int32_t responseTo, int64_t cursor, std::initializer_list<int32_t> numbers)
+{
+    QByteArray docs;
+    for (int32_t n : numbers)
+        docs += Int32(12) + QByteArray("\x10i\0", 3) + Int32(n) + QByteArray(1, '\0');
+    QByteArray cursorId(8, '\0');
+    qToLittleEndian(cursor, cursorId.data());
+    QByteArray body = Int32(0) + cursorId + Int32(0) + Int32(int32_t(numbers.size())) + docs;
+    return Int32(int32_t(16 + body.size())) + Int32(77) + Int32(responseTo) + Int32(MongoOp::Reply) + body;
+}
+
+// From the second batch on, the get-more for the batch after goes out as the
+// caller starts on a batch; its reply is read when the batch is used up, and
+// what goes wrong on the way (here: no reply at all) surfaces only then,
+// after every document already received. A cursor closed with a get-more in
+// flight reads its reply first, so the next request finds its own.
+TEST(MongoWireReadAhead, TheNextBatchIsAskedForWhileTheCurrentOneIsRead)
+{
+    const QByteArray pong = FromHex("1100000001" "6f6b00" "000000000000f03f" "00");
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Incoming; // requests: 1 query, 2 get-more, 3 get-more ahead, then 4 kill, 5 ping
+        int Documents;       // delivered before the end or the failure
+        const char *Failure;
+    } cases[] = {
+        {"to the end", CursorReply(1, 5, {0, 1}) + CursorReply(2, 5, {2, 3}) + CursorReply(3, 0, {4}), 5, nullptr},
+        {"the server goes away", CursorReply(1, 5, {0, 1}) + CursorReply(2, 5, {2, 3}), 4,
+         "MongoWire: invalid response"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        int sent = 0;
+        TMongoWire wire(QStringLiteral("db"));
+        wire.Attach(std::make_unique<TCountingChannel>(c.Incoming, sent));
+        TMongoWireQuery cursor(wire);
+        cursor.SetNumberToReturn(2);
+        cursor.Query(QStringLiteral("c"), BuildBSONDocument({}));
+        const IBSONDocumentPtr doc = CreateBSONDocument();
+        QList<int> sentAfter; // messages sent once each document was delivered
+        int n = 0;
+        QString failure;
+        try {
+            while (cursor.Next(doc)) {
+                EXPECT_EQ(doc->Get_Item("i").ToInt32(), n);
+                sentAfter << sent;
+                ++n;
+            }
+        } catch (const Exception &e) {
+            failure = e.Message();
+        }
+        EXPECT_EQ(n, c.Documents);
+        EXPECT_EQ(sentAfter, (QList<int>{1, 1, 3, 3, 3}.mid(0, c.Documents)));
+        EXPECT_EQ(failure, c.Failure ? QString::fromLatin1(c.Failure) : QString());
+    }
+
+    int sent = 0;
+    TMongoWire wire(QStringLiteral("db"));
+    wire.Attach(std::make_unique<TCountingChannel>(
+        CursorReply(1, 5, {0, 1}) + CursorReply(2, 5, {2, 3}) + CursorReply(3, 5, {4, 5}) + Reply(5, 0, 1, pong), sent));
+    {
+        TMongoWireQuery cursor(wire);
+        cursor.SetNumberToReturn(2);
+        cursor.Query(QStringLiteral("c"), BuildBSONDocument({}));
+        const IBSONDocumentPtr doc = CreateBSONDocument();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(cursor.Next(doc));
+    }
+    EXPECT_EQ(sent, 4) << "query, get-more, get-more ahead, kill";
+    EXPECT_EQ(Describe(wire.RunCommand(BuildBSONDocument({"ping", 1}))), QStringLiteral("{ok=Double:1}"));
+}
+
 } // namespace

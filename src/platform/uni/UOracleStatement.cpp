@@ -641,11 +641,11 @@ void TOracleStatement::ExecuteArrays(int iterations, TUniBatchResult &result)
 }
 
 void TOracleStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
-                                    TUniBatchResult &result)
+                                    TUniBatchResult &result, bool commitWhenClean)
 {
     if (!FStatement || FStatementType == OCI_STMT_SELECT || count <= 1 || !FProvider.InTransaction()
         || !FillArrays(rows, count)) {
-        TUniStatement::ExecuteBatch(rows, count, maxFailures, result);
+        TUniStatement::ExecuteBatch(rows, count, maxFailures, result, commitWhenClean);
         FProvider.NoteChanges();
         return;
     }

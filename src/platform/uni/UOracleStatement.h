@@ -33,7 +33,7 @@ public:
     // not fit an array of one type per column (LOBs, texts over 4,000
     // bytes, mixed kinds) go one by one.
     void ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
-                      TUniBatchResult &result) override;
+                      TUniBatchResult &result, bool commitWhenClean) override;
     qint64 RowsAffected() const override { return FRowsAffected; }
     std::vector<TUniColumnInfo> Columns() override { return FColumns; }
     bool Fetch() override;

@@ -104,10 +104,15 @@ const char KBatchSavepoint[] = "SAVEPOINT quillmere_batch";
 const char KBatchRelease[] = "RELEASE SAVEPOINT quillmere_batch";
 const char KBatchUndo[] = "ROLLBACK TO SAVEPOINT quillmere_batch";
 
+const char KCommit[] = "COMMIT";
+const char KBegin[] = "BEGIN";
+
 // One command of a pipeline and what came back for it.
 struct TPipelineCommand
 {
-    int Row = -1; // the batch row it runs; -1 for savepoint commands
+    enum class TKind : quint8 { Savepoint, Row, Commit, Begin };
+    TKind Kind = TKind::Savepoint;
+    int Row = -1; // the batch row it runs; -1 for the other commands
     bool Replay = false;
     bool Ok = false;
     qint64 Affected = 0;
@@ -306,15 +311,23 @@ void TPostgreSQLStatement::SetValues(const TUniParamRow &params)
 // a few round trips and a batch of bad rows one round trip a row, like the
 // row-by-row way. Every row ends up run once for good or failed with its own
 // error, as if run alone under a savepoint of its own.
+//
+// With commitWhenClean, a round that runs the last rows of a batch in which
+// no row has failed yet ends with COMMIT and BEGIN: when the round goes
+// through, every row ran and the caller commits next, so the commit it asks
+// for has happened already (the provider keeps its outcome for it). A row
+// failing in that round makes PostgreSQL skip the COMMIT with the rest, and
+// the caller, having lost a row, does not commit after this batch.
 void TPostgreSQLStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
-                                        TUniBatchResult &result)
+                                        TUniBatchResult &result, bool commitWhenClean)
 {
     // A server that is talking unasked is ending the session: row by row,
     // its reason reaches the first statement's error as it does one by one.
     if (FName.isEmpty() || !FProvider.InTransaction() || count <= 1 || FProvider.InputPending()) {
-        TUniStatement::ExecuteBatch(rows, count, maxFailures, result);
+        TUniStatement::ExecuteBatch(rows, count, maxFailures, result, false);
         return;
     }
+    using TKind = TPipelineCommand::TKind;
     CloseCursor();
     result.Reset(count);
     PGconn *connection = FProvider.Handle();
@@ -329,15 +342,16 @@ void TPostgreSQLStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, i
         if (!PQenterPipelineMode(connection))
             ThrowPgError(connection, nullptr);
         bool ok = true;
-        const auto sendPlain = [&](const char *sql) {
+        const auto sendPlain = [&](const char *sql, TKind kind = TKind::Savepoint) {
             ok = ok && SendPlain(connection, sql);
-            sent.push_back({});
+            sent.emplace_back().Kind = kind;
         };
         const auto sendRow = [&](int row, bool isReplay) {
             SetValues(rows[std::size_t(row)]);
             ok = ok && PQsendQueryPrepared(connection, FName.constData(), paramCount, FValues.data(), FLengths.data(),
                                            FFormats.data(), 0);
             TPipelineCommand &command = sent.emplace_back();
+            command.Kind = TKind::Row;
             command.Row = row;
             command.Replay = isReplay;
         };
@@ -353,6 +367,11 @@ void TPostgreSQLStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, i
             for (int row = next; row < last; ++row)
                 sendRow(row, false);
             sendPlain(KBatchRelease);
+        }
+        const bool commitSent = commitWhenClean && last >= count && result.Failures() == 0;
+        if (commitSent) {
+            sendPlain(KCommit, TKind::Commit);
+            sendPlain(KBegin, TKind::Begin);
         }
         ok = ok && PQpipelineSync(connection);
         bool synced = !ok;
@@ -380,16 +399,40 @@ void TPostgreSQLStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, i
             }
         }
         PQexitPipelineMode(connection);
+        const auto commit =
+            std::find_if(sent.begin(), sent.end(), [](const auto &c) { return c.Kind == TKind::Commit; });
+        // Every row of the round ran: what went wrong after them belongs to
+        // the commit, which reports it as it would have on its own.
+        const bool rowsThrough = commitSent && std::all_of(sent.begin(), commit, [](const auto &c) { return c.Ok; });
         if (!ok || !synced) {
+            if (ok && rowsThrough) {
+                const auto begin = std::next(commit);
+                if (commit->Ok)
+                    FProvider.CommitSentAhead(std::nullopt, begin->Ok);
+                else
+                    FProvider.CommitSentAhead(commit->Error ? *commit->Error : PgError(connection, nullptr), false);
+                for (const TPipelineCommand &c : sent)
+                    if (c.Kind == TKind::Row)
+                        result.SetDone(c.Row, c.Affected);
+                return;
+            }
             // A session the server ended says why before it closes.
             for (const TPipelineCommand &c : sent)
                 if (c.Error)
                     throw *c.Error;
             ThrowPgError(connection, nullptr);
         }
+        if (rowsThrough) {
+            const auto begin = std::next(commit);
+            FProvider.CommitSentAhead(commit->Error, begin->Ok);
+            for (const TPipelineCommand &c : sent)
+                if (c.Kind == TKind::Row)
+                    result.SetDone(c.Row, c.Affected);
+            return;
+        }
 
         const auto failed = std::find_if(sent.begin(), sent.end(), [](const auto &c) { return c.Error.has_value(); });
-        if (failed != sent.end() && (failed->Row < 0 || IsConnectionLost(*failed->Error)))
+        if (failed != sent.end() && (failed->Kind != TKind::Row || IsConnectionLost(*failed->Error)))
             throw *failed->Error; // not a row's fault: the batch cannot go on
         undo = failed != sent.end();
         if (!undo) {

@@ -23,9 +23,11 @@ public:
     void Unprepare() noexcept override;
     bool Execute(const std::vector<std::unique_ptr<TUniParam>> &params) override;
     // Inside a transaction, many rows per round trip (pipeline mode) under a
-    // savepoint; see the source for how failed rows are found.
+    // savepoint; see the source for how failed rows are found. With
+    // commitWhenClean, the round trip that runs the last rows carries the
+    // COMMIT and the next BEGIN as long as no row has failed.
     void ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
-                      TUniBatchResult &result) override;
+                      TUniBatchResult &result, bool commitWhenClean) override;
     qint64 RowsAffected() const override { return FRowsAffected; }
     std::vector<TUniColumnInfo> Columns() override;
     bool Fetch() override;

@@ -97,6 +97,21 @@ void TPostgreSQLUniProvider::Disconnect() noexcept
     FCancel.reset();
     FConnection.reset();
     FInTransaction = false;
+    ForgetSentAhead();
+}
+
+void TPostgreSQLUniProvider::ForgetSentAhead() noexcept
+{
+    FCommitAhead = false;
+    FCommitAheadError.reset();
+    FBegunAhead = false;
+}
+
+void TPostgreSQLUniProvider::CommitSentAhead(std::optional<EUniError> commitError, bool begun)
+{
+    FCommitAhead = true;
+    FCommitAheadError = std::move(commitError);
+    FBegunAhead = begun && !FCommitAheadError;
 }
 
 void TPostgreSQLUniProvider::Exec(const char *sql)
@@ -114,6 +129,12 @@ void TPostgreSQLUniProvider::StartTransaction()
 {
     if (FInTransaction)
         throw EUniError(QStringLiteral("A transaction is already active."));
+    if (!FCommitAhead && FBegunAhead) {
+        FBegunAhead = false;
+        FInTransaction = true;
+        return;
+    }
+    ForgetSentAhead();
     Exec("BEGIN");
     FInTransaction = true;
 }
@@ -121,12 +142,24 @@ void TPostgreSQLUniProvider::StartTransaction()
 void TPostgreSQLUniProvider::Commit()
 {
     FInTransaction = false;
+    if (FCommitAhead) {
+        FCommitAhead = false;
+        if (FCommitAheadError) {
+            const EUniError error = std::move(*FCommitAheadError);
+            FCommitAheadError.reset();
+            throw error;
+        }
+        return;
+    }
+    ForgetSentAhead();
     Exec("COMMIT");
 }
 
 void TPostgreSQLUniProvider::Rollback()
 {
     FInTransaction = false;
+    // The caller promised a commit; a transaction begun ahead is the one open.
+    ForgetSentAhead();
     Exec("ROLLBACK");
 }
 

@@ -4,6 +4,8 @@
 #include "platform/uni/UUniError.h"
 #include "platform/uni/UUniProvider.h"
 
+#include <optional>
+
 // The PostgreSQL provider: one libpq connection in UTF-8. Statements use
 // "$n" markers and server-side prepared statements.
 //
@@ -42,11 +44,20 @@ public:
     QByteArray NewStatementName() { return "quillmere_" + QByteArray::number(++FStatementCount); }
     // Runs a command without parameters; raises EUniError on failure.
     void Exec(const char *sql);
+    // A batch sent the COMMIT (and, when it ran, the next BEGIN) with its
+    // rows: the next Commit raises the COMMIT's error, if any, and the next
+    // StartTransaction finds its transaction open; neither sends anything.
+    void CommitSentAhead(std::optional<EUniError> commitError, bool begun);
 
 private:
+    void ForgetSentAhead() noexcept;
+
     TPgConnection FConnection;
     TPgCancel FCancel; // made at logon, so that Cancel touches no shared state
     bool FInTransaction = false;
+    bool FCommitAhead = false;
+    std::optional<EUniError> FCommitAheadError;
+    bool FBegunAhead = false;
     QString FVersionBanner;
     quint64 FStatementCount = 0;
 };

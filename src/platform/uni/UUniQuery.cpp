@@ -190,14 +190,14 @@ void TUniQuery::AddBatchRow()
     ++FBatchCount;
 }
 
-void TUniQuery::ExecuteBatch(int maxFailures, TUniBatchResult &result)
+void TUniQuery::ExecuteBatch(int maxFailures, TUniBatchResult &result, bool commitWhenClean)
 {
     const int count = FBatchCount;
     FBatchCount = 0;
     Close();
     if (!Prepared())
         Prepare();
-    FStatement->ExecuteBatch(FBatch, count, maxFailures, result);
+    FStatement->ExecuteBatch(FBatch, count, maxFailures, result, commitWhenClean);
     FRowsAffected = 0;
     for (int i = 0; i < result.Count(); ++i)
         FRowsAffected += result.RowsAffected(i);

@@ -63,10 +63,11 @@ public:
     // Many rows at once: after setting the parameters of a row, AddBatchRow
     // keeps their values as the next row of the batch; ExecuteBatch runs the
     // prepared statement for every kept row (see TUniStatement) and forgets
-    // them. The rows' storage is kept for the next batch.
+    // them. The rows' storage is kept for the next batch. For
+    // commitWhenClean see TUniStatement::ExecuteBatch.
     void AddBatchRow();
     int BatchRows() const noexcept { return FBatchCount; }
-    void ExecuteBatch(int maxFailures, TUniBatchResult &result);
+    void ExecuteBatch(int maxFailures, TUniBatchResult &result, bool commitWhenClean = false);
     void ClearBatch() noexcept { FBatchCount = 0; }
 
     void Open();

@@ -1,7 +1,7 @@
 #include "platform/uni/UUniStatement.h"
 
 void TUniStatement::ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
-                                 TUniBatchResult &result)
+                                 TUniBatchResult &result, bool /*commitWhenClean*/)
 {
     result.Reset(count);
     for (int i = 0; i < count; ++i) {

@@ -34,8 +34,14 @@ public:
     // row of the maxFailures-th failure are not run, or are undone. Raises
     // only what ends the whole batch (a lost connection). This one runs the
     // rows one by one; providers send many rows per round trip.
+    //
+    // commitWhenClean promises that the caller commits and starts the next
+    // transaction (Commit, then StartTransaction) right after the batch when
+    // every row ran. A provider may then send the COMMIT and the next BEGIN
+    // with the batch's last round trip; that Commit raises the COMMIT's error
+    // if it had one, and neither sends anything more.
     virtual void ExecuteBatch(const std::vector<TUniParamRow> &rows, int count, int maxFailures,
-                              TUniBatchResult &result);
+                              TUniBatchResult &result, bool commitWhenClean);
 
     // After an Execute that produced rows: the columns, then row by row.
     virtual std::vector<TUniColumnInfo> Columns() = 0;
