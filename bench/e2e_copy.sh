@@ -11,7 +11,10 @@
 # rows per second of each and quillmere's ratio to each.
 #
 # Usage: bench/e2e_copy.sh [DOCS]     (or QM_BENCH_DOCS=N; QM_BUILD_DIR, default build;
-#        QM_BENCH_RUNS, default 3; QM_BENCH_QUILLMERE, a quillmere already built)
+#        QM_BENCH_RUNS, default 3; QM_BENCH_QUILLMERE, a quillmere already built;
+#        QM_BENCH_PRE_ENCODED=1: the test server encodes the documents once at
+#        start and serves those bytes, so that its own encoding does not set
+#        the pace of every reader)
 # This is a measurement, not a test: the numbers depend on the machine and
 # on whatever else runs on it.
 set -euo pipefail
@@ -53,7 +56,12 @@ t0=$(now)
 echo "   ($(elapsed "$t0" "$(now)") s)"
 echo "== Starting the MongoDB test server seeded with them (once; not part of any measurement)"
 t0=$(now)
-start_mongo_peer 8.0 MONGO --seed "$work/seed.json"
+source_args=(--seed "$work/seed.json")
+if [ "${QM_BENCH_PRE_ENCODED:-0}" = 1 ]; then
+  source_args+=(--pre-encode)
+  echo "   (the server serves pre-encoded documents)"
+fi
+start_mongo_peer 8.0 MONGO "${source_args[@]}"
 echo "   ($(elapsed "$t0" "$(now)") s)"
 start_postgres_peer
 psql_target() {

@@ -36,6 +36,14 @@ WIRE_VERSIONS = {
     (8, 0): 25,
 }
 
+# Commands that change no stored document (the pre-encoded documents of the
+# benchmark mode stay valid across them).
+READ_COMMANDS = {"isMaster", "ismaster", "hello", "buildinfo", "buildInfo", "ping", "getnonce",
+                 "authenticate", "saslStart", "saslContinue", "logout", "listDatabases",
+                 "listCollections", "listIndexes", "count", "find", "getMore", "killCursors",
+                 "distinct", "usersInfo", "dbStats", "serverStatus", "connectionStatus",
+                 "whatsmyuri", "endSessions", "getLastError"}
+
 # From 5.1 on OP_QUERY is only good for these commands.
 OP_QUERY_COMMANDS = {"hello", "isMaster", "ismaster", "buildinfo", "buildInfo",
                      "saslStart", "saslContinue", "authenticate"}
@@ -201,6 +209,10 @@ class Engine:
         self.started = time.time()
         self.connections = 0
         self.total_connections = 0
+        # Stored documents' encodings by id(document), kept only in the
+        # benchmark mode (pre_encode); any command outside READ_COMMANDS
+        # drops them.
+        self.encoded = None
         self.commands = {
             "isMaster": self.cmd_is_master, "ismaster": self.cmd_is_master,
             "hello": self.cmd_hello, "buildinfo": self.cmd_build_info,
@@ -322,6 +334,8 @@ class Engine:
                 else:
                     self.check_access(session, db, name)
             with self.lock:
+                if self.encoded and name not in READ_COMMANDS:
+                    self.encoded.clear()
                 reply = handler(session, db, cmd)
             if isinstance(reply, dict):
                 reply.setdefault("ok", 1.0)
@@ -395,14 +409,28 @@ class Engine:
         self.cursors[cid] = cur
         return cur
 
+    def pre_encode(self):
+        """Encodes every stored document once; reads then serve those bytes
+        until a command that may write drops them. For benchmarks, where
+        encoding would otherwise make this server the slowest part."""
+        with self.lock:
+            self.encoded = {}
+            store = self.client._store
+            for db in store.list_created_database_names():
+                for coll in store[db].list_created_collection_names():
+                    for d in store[db][coll].documents:
+                        self.encoded[id(d)] = wire.encode(d)
+            return len(self.encoded)
+
     def take(self, cursor, count):
         """Encodes up to count documents (0: no count limit) within the batch byte limit."""
         out = []
         size = 0
         docs = cursor.docs
+        encoded = self.encoded or {}
         end = len(docs) if count <= 0 else min(len(docs), cursor.pos + count)
         while cursor.pos < end:
-            b = wire.encode(docs[cursor.pos])
+            b = encoded.get(id(docs[cursor.pos])) or wire.encode(docs[cursor.pos])
             if out and size + len(b) > wire.MAX_BSON_OBJECT_SIZE:
                 break
             out.append(b)

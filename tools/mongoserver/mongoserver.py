@@ -460,6 +460,9 @@ def parse_args(argv):
     p.add_argument("--scram-iterations", type=int, metavar="N",
                    help="announce N iterations in SCRAM server-first messages whatever the user's "
                         "credentials say (a client that goes along cannot log on)")
+    p.add_argument("--pre-encode", action="store_true",
+                   help="encode the seeded documents once and serve those bytes until a write "
+                        "(benchmarks: keeps the server from being the bottleneck)")
     p.add_argument("--log", help="log file (default: standard error)")
     p.add_argument("--verbose", action="store_true", help="log every message")
     args = p.parse_args(argv)
@@ -493,6 +496,8 @@ def main(argv=None):
             sys.exit("mongoserver: cannot create user %s@%s: %s" % (parts[1], parts[0], e.errmsg))
     for path in args.seed:
         load_seed(engine, path)
+    if args.pre_encode:
+        log.info("pre-encoded %d documents", engine.pre_encode())
     if args.invalid_utf8:
         wire.INVALID_UTF8_MARKER = args.invalid_utf8.encode("utf-8")
     if args.fail_command:

@@ -825,6 +825,16 @@ class ModernWireTests(unittest.TestCase):
         length = struct.unpack("<i", head[:4])[0]
         self.assertIsNone(raw.recv_exact(length - 16))
 
+    def test_pre_encoded_documents_are_served_until_a_write(self):
+        s = servers(self, "6.0", "--seed", self.write_seed(), "--pre-encode")
+        c = client(self, s.port)["app"]["c"]
+        self.assertEqual([{"i": i} for i in range(20)],
+                         [{k: v for k, v in d.items() if k != "_id"} for d in c.find(batch_size=7)])
+        self.assertEqual(list(range(20)), [d["i"] for d in c.find({}, {"i": 1}).sort("i", 1)])
+        c.update_one({"i": 3}, {"$set": {"i": 33}})
+        c.insert_one({"i": 20})
+        self.assertEqual([0, 1, 2, 33] + list(range(4, 21)), [d["i"] for d in c.find()])
+
     def write_seed(self):
         d = tempfile.mkdtemp(prefix="mongoserver-seed-")
         self.addCleanup(shutil.rmtree, d, True)
