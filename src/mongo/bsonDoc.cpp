@@ -588,6 +588,16 @@ TVarKind TBSONDocument::KindOf(const QString &key)
     return VarKind::Null;
 }
 
+const TVariant *TBSONDocument::Find(const QString &key)
+{
+    if (Lookup(key)) {
+        const TElement &e = FElements[size_t(FLastIndex)];
+        if (e.Generation == FLoadGeneration)
+            return &e.Value;
+    }
+    return nullptr;
+}
+
 void TBSONDocument::Set_Item(const QString &key, const TVariant &value)
 {
     Store(ElementFor(key, QByteArray()), TVariant(value));

@@ -35,6 +35,9 @@ public:
     virtual TVariant Get_Item(const QString &key) = 0;
     // The kind Get_Item would give, without copying the value.
     virtual TVarKind KindOf(const QString &key) = 0;
+    // The value Get_Item would give, without copying it; null when Get_Item
+    // would give Null for a missing key. Valid until the document changes.
+    virtual const TVariant *Find(const QString &key) = 0;
     // Inserts or replaces; a new key goes to the end of the element order.
     virtual void Set_Item(const QString &key, const TVariant &value) = 0;
     // Two dimensions [0..n-1, 0..1] of kind Variant: key and value per
@@ -46,7 +49,10 @@ public:
     // current load or not, in the order the keys first came; a key new to
     // the document is appended.
     virtual int32_t SlotCount() const = 0;
-    virtual QString SlotKey(int32_t index) const = 0;
+    virtual const QString &SlotKey(int32_t index) const = 0;
+    // The slot's value when the current load set it, else null; lets a
+    // writer walk the visible elements in order without copying them.
+    virtual const TVariant *SlotValue(int32_t index) const = 0;
 
     // Reads one document at the stream's position and leaves the position
     // after it; EBSONException on malformed input.
@@ -69,11 +75,17 @@ public:
 
     TVariant Get_Item(const QString &key) override;
     TVarKind KindOf(const QString &key) override;
+    const TVariant *Find(const QString &key) override;
     void Set_Item(const QString &key, const TVariant &value) override;
     TVariant ToPairArray() override;
     void ClearValues() override;
     int32_t SlotCount() const override { return int32_t(FElements.size()); }
-    QString SlotKey(int32_t index) const override { return FElements.at(size_t(index)).Key; }
+    const QString &SlotKey(int32_t index) const override { return FElements.at(size_t(index)).Key; }
+    const TVariant *SlotValue(int32_t index) const override
+    {
+        const TElement &e = FElements.at(size_t(index));
+        return e.Generation == FLoadGeneration ? &e.Value : nullptr;
+    }
     void Load(TMemoryStream &stream) override;
     void Save(TMemoryStream &stream, bool clearDirty) override;
     bool IsDirty() const override { return FDirty; }
