@@ -458,14 +458,16 @@ void AppendEscaped(QString &out, QStringView text)
 void AppendJsonDouble(QString &out, double value)
 {
     if (!std::isfinite(value)) {
-        out += QLatin1String("{\"$numberDouble\":\"") + DoubleText(value) + QLatin1String("\"}");
+        out += QLatin1String("{\"$numberDouble\":\"");
+        AppendDoubleText(out, value);
+        out += QLatin1String("\"}");
         return;
     }
     if (value == 0 && std::signbit(value)) {
         out += QLatin1String("-0.0");
         return;
     }
-    out += DoubleText(value);
+    AppendDoubleText(out, value);
 }
 
 // The BSON types written as marked texts (regular expressions, JavaScript
