@@ -530,15 +530,16 @@ void TJsonWriter::WriteDocument(IBSONDocument &doc)
 {
     FOut += QLatin1Char('{');
     bool first = true;
-    const int32_t slotCount = doc.SlotCount();
-    for (int32_t i = 0; i < slotCount; ++i) {
-        const TVariant *value = doc.SlotValue(i);
+    const int32_t count = doc.ElementCount();
+    for (int32_t position = 0; position < count; ++position) {
+        const int32_t slot = doc.ElementSlot(position);
+        const TVariant *value = doc.SlotValue(slot);
         if (!value)
             continue;
         if (!first)
             FOut += QLatin1Char(',');
         first = false;
-        const QString &key = doc.SlotKey(i);
+        const QString &key = doc.SlotKey(slot);
         AppendEscaped(FOut, key);
         FOut += QLatin1Char(':');
         FPath.push_back({&key, 0});
