@@ -4,7 +4,7 @@
 // OP_QUERY, no OP_MSG). Every column of every row is rendered as text.
 //
 //   BM_MongoReaderWire     TMongoWireQuery over an in-memory IByteChannel
-//                          plus the reader's per-column text (Get_Item +
+//                          plus the reader's per-column text (Find +
 //                          MongoValueText), as TMongoReader::ColumnValue does.
 //   BM_MongoReaderLoopback TMongoReader itself (Open / ColumnValue / Next):
 //                          it takes its wire from a TMongoConnection, which
@@ -296,7 +296,8 @@ void BM_MongoReaderWire(benchmark::State &state)
                 values.resize(size_t(columns.size()));
             }
             for (int c = 0; c < columns.size(); ++c) {
-                values[size_t(c)] = MongoValueText(doc->Get_Item(columns.at(c)));
+                const TVariant *value = doc->Find(columns.at(c));
+                values[size_t(c)] = value ? MongoValueText(*value) : QString();
                 chars += values[size_t(c)].size();
             }
             ++rows;

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <cstdio>
 
 namespace {
 
@@ -30,11 +29,9 @@ QString JoinChainedCalls(const QString &text)
 
 QString IsoDateTimeText(double date)
 {
-    const MongoDate::TParts p = MongoDate::Decode(date);
-    char buf[48];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour,
-                                p.Minute, p.Second, p.Millisecond);
-    return QString::fromLatin1(buf, n);
+    QString text;
+    AppendIsoDateTimeText(text, date);
+    return text;
 }
 
 bool IsFloatKind(TVarKind kind)
@@ -81,7 +78,10 @@ QString ArrayText(const TVarArray &array)
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             text += u',';
-        text += ArrayElementText(array.Item(i));
+        if (array.IsBytes())
+            text += ArrayElementText(array.Item(i));
+        else
+            text += ArrayElementText(array.Items()[size_t(i)]); // no copy of each element
     }
     text += u']';
     return text;
@@ -365,7 +365,11 @@ const QString &TMongoReader::ColumnValue(int index)
     const QString &unreadable = FUnreadable[size_t(FCurrent)];
     if (!unreadable.isEmpty())
         throw ESourceReadError(unreadable);
-    const TVariant value = CurrentDocument()->Get_Item(FColumns.at(index));
+    // Looked at where it lies in the document: a copy per value costs a
+    // reference count and its release.
+    static const TVariant null = TVariant::MakeNull();
+    const TVariant *found = CurrentDocument()->Find(FColumns.at(index));
+    const TVariant &value = found ? *found : null;
     QString &text = FValues[size_t(index)];
     try {
         text = MongoValueText(value);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -280,18 +281,31 @@ bool TVariant::NumberEquals(double value) const noexcept
 // ---- TVarArray ----
 
 TVarArray::TVarArray(TVarKind elementKind, std::vector<TVariant> items)
-    : FElementKind(elementKind), FBounds{{0, int32_t(items.size())}}, FItems(std::move(items))
+    : FElementKind(elementKind), FBounds{{0, int32_t(items.size())}, {}}, FItems(std::move(items))
 {
 }
 
 TVarArray::TVarArray(TVarKind elementKind, std::vector<TVarBound> bounds, std::vector<TVariant> items)
-    : FElementKind(elementKind), FBounds(std::move(bounds)), FItems(std::move(items))
+    : FElementKind(elementKind), FDimCount(int(bounds.size())), FItems(std::move(items))
 {
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        if (i < 2)
+            FBounds[i] = bounds[i];
+        else
+            FMoreBounds.push_back(bounds[i]);
+    }
 }
 
 TVarArray::TVarArray(QByteArray bytes)
-    : FElementKind(VarKind::Byte), FBounds{{0, int32_t(bytes.size())}}, FBytes(std::move(bytes))
+    : FElementKind(VarKind::Byte), FBounds{{0, int32_t(bytes.size())}, {}}, FBytes(std::move(bytes))
 {
+}
+
+const TVarBound &TVarArray::Bound(int dim) const
+{
+    if (dim < 0 || dim >= FDimCount)
+        throw std::out_of_range("TVarArray::Bound");
+    return dim < 2 ? FBounds[dim] : FMoreBounds[size_t(dim - 2)];
 }
 
 int TVarArray::Count() const noexcept { return IsBytes() ? int(FBytes.size()) : int(FItems.size()); }

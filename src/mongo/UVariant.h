@@ -227,8 +227,8 @@ public:
     explicit TVarArray(QByteArray bytes);
 
     TVarKind ElementKind() const noexcept { return FElementKind; }
-    int DimCount() const noexcept { return int(FBounds.size()); }
-    const TVarBound &Bound(int dim) const { return FBounds.at(dim); }
+    int DimCount() const noexcept { return FDimCount; }
+    const TVarBound &Bound(int dim) const;
     int Count() const noexcept;  // all elements
     bool IsBytes() const noexcept { return FElementKind == VarKind::Byte; }
     // Element by flat (row-major) index.
@@ -239,7 +239,11 @@ public:
 
 private:
     TVarKind FElementKind;
-    std::vector<TVarBound> FBounds;
+    // The bounds of up to two dimensions inline: an array per BSON array of
+    // every row must not cost an allocation for its bounds.
+    int FDimCount = 1;
+    TVarBound FBounds[2];
+    std::vector<TVarBound> FMoreBounds; // beyond the second dimension
     std::vector<TVariant> FItems;
     QByteArray FBytes;
 };

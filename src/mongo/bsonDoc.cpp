@@ -566,6 +566,10 @@ void TBSONDocument::Store(int32_t index, TVariant &&value)
     TElement &e = FElements[size_t(index)];
     e.Value = std::move(value);
     e.Generation = FLoadGeneration;
+    if (e.OrderEpoch != FOrderEpoch) {
+        e.OrderEpoch = FOrderEpoch;
+        FOrder.push_back(index);
+    }
 }
 
 TVariant TBSONDocument::Get_Item(const QString &key)
@@ -588,6 +592,16 @@ TVarKind TBSONDocument::KindOf(const QString &key)
     return VarKind::Null;
 }
 
+const TVariant *TBSONDocument::Find(const QString &key)
+{
+    if (Lookup(key)) {
+        const TElement &e = FElements[size_t(FLastIndex)];
+        if (e.Generation == FLoadGeneration)
+            return &e.Value;
+    }
+    return nullptr;
+}
+
 void TBSONDocument::Set_Item(const QString &key, const TVariant &value)
 {
     Store(ElementFor(key, QByteArray()), TVariant(value));
@@ -597,9 +611,9 @@ void TBSONDocument::Set_Item(const QString &key, const TVariant &value)
 TVariant TBSONDocument::ToPairArray()
 {
     std::vector<TVariant> items;
-    for (const TElement &e : FElements) {
-        if (e.Generation != FLoadGeneration)
-            continue;
+    items.reserve(FOrder.size() * 2);
+    for (const int32_t index : FOrder) {
+        const TElement &e = FElements[size_t(index)];
         items.emplace_back(e.Key);
         items.push_back(e.Value);
     }
@@ -628,6 +642,8 @@ void TBSONDocument::Load(TMemoryStream &stream) { LoadNested(stream, 0); }
 void TBSONDocument::LoadNested(TMemoryStream &stream, int depth)
 {
     ++FLoadGeneration;
+    ++FOrderEpoch;
+    FOrder.clear();
     TBSONCursor cur(stream, stream.Position());
     const int32_t total = cur.Int32();
     if (total < 5 || total > MaxBSONDocumentSize)
@@ -741,9 +757,10 @@ void TBSONDocument::Save(TMemoryStream &stream, bool clearDirty)
 {
     const int64_t start = stream.Position();
     WriteInt32(stream, 0);
-    for (const TElement &e : FElements)
-        if (e.Generation == FLoadGeneration)
-            WriteValue(stream, e.Utf8Key, e.Value, false, clearDirty);
+    for (const int32_t index : FOrder) {
+        const TElement &e = FElements[size_t(index)];
+        WriteValue(stream, e.Utf8Key, e.Value, false, clearDirty);
+    }
     WriteByte(stream, 0);
     PatchLength(stream, start);
     if (clearDirty)

@@ -35,6 +35,9 @@ public:
     virtual TVariant Get_Item(const QString &key) = 0;
     // The kind Get_Item would give, without copying the value.
     virtual TVarKind KindOf(const QString &key) = 0;
+    // The value Get_Item would give, without copying it; null when Get_Item
+    // would give Null for a missing key. Valid until the document changes.
+    virtual const TVariant *Find(const QString &key) = 0;
     // Inserts or replaces; a new key goes to the end of the element order.
     virtual void Set_Item(const QString &key, const TVariant &value) = 0;
     // Two dimensions [0..n-1, 0..1] of kind Variant: key and value per
@@ -46,7 +49,15 @@ public:
     // current load or not, in the order the keys first came; a key new to
     // the document is appended.
     virtual int32_t SlotCount() const = 0;
-    virtual QString SlotKey(int32_t index) const = 0;
+    virtual const QString &SlotKey(int32_t index) const = 0;
+    // The slot's value when the current load set it, else null.
+    virtual const TVariant *SlotValue(int32_t index) const = 0;
+    // The visible elements in the order the current load met them (a key
+    // set afterwards comes last): the slot of the position-th of
+    // ElementCount(). Slots keep the order keys first came in, which an
+    // earlier row may have decided; a writer walks these instead.
+    virtual int32_t ElementCount() const = 0;
+    virtual int32_t ElementSlot(int32_t position) const = 0;
 
     // Reads one document at the stream's position and leaves the position
     // after it; EBSONException on malformed input.
@@ -69,11 +80,19 @@ public:
 
     TVariant Get_Item(const QString &key) override;
     TVarKind KindOf(const QString &key) override;
+    const TVariant *Find(const QString &key) override;
     void Set_Item(const QString &key, const TVariant &value) override;
     TVariant ToPairArray() override;
     void ClearValues() override;
     int32_t SlotCount() const override { return int32_t(FElements.size()); }
-    QString SlotKey(int32_t index) const override { return FElements.at(size_t(index)).Key; }
+    const QString &SlotKey(int32_t index) const override { return FElements.at(size_t(index)).Key; }
+    const TVariant *SlotValue(int32_t index) const override
+    {
+        const TElement &e = FElements.at(size_t(index));
+        return e.Generation == FLoadGeneration ? &e.Value : nullptr;
+    }
+    int32_t ElementCount() const override { return int32_t(FOrder.size()); }
+    int32_t ElementSlot(int32_t position) const override { return FOrder.at(size_t(position)); }
     void Load(TMemoryStream &stream) override;
     void Save(TMemoryStream &stream, bool clearDirty) override;
     bool IsDirty() const override { return FDirty; }
@@ -83,6 +102,7 @@ private:
     {
         int32_t SortedSlot = 0;   // element index of the SortedSlot-th key in key order
         uint32_t Generation = 0;  // load generation when the value was last set
+        uint32_t OrderEpoch = 0;  // FOrderEpoch when the element joined FOrder
         QString Key;
         QByteArray Utf8Key;       // as written to BSON; lets a reload match keys without decoding
         TVariant Value;
@@ -102,6 +122,8 @@ private:
     bool FDirty = false;
     std::vector<TElement> FElements;  // Count is its size
     uint32_t FLoadGeneration = 0;
+    std::vector<int32_t> FOrder;      // slots of the visible elements, in this load's order
+    uint32_t FOrderEpoch = 1;         // a new one for every load
     int32_t FLastIndex = 0;
     int32_t FLastSortedPos = 0;
     bool FLastMatched = false;

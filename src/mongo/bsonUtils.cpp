@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -417,12 +419,20 @@ void TJsonReader::CloseArray()
 
 // ---- writing JSON ----
 
-void AppendEscaped(QString &out, const QString &text)
+// Copies runs of plain characters at once: a per-character append is a
+// good part of a row's cost for long texts.
+void AppendEscaped(QString &out, QStringView text)
 {
     static const char hex[] = "0123456789ABCDEF";
     out += QLatin1Char('"');
-    for (const QChar ch : text) {
-        const ushort c = ch.unicode();
+    const QChar *run = text.data();
+    const QChar *const end = run + text.size();
+    for (const QChar *p = run; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c >= 32 && c != u'"' && c != u'/' && c != u'\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
         switch (c) {
         case 8: out += QLatin1String("\\b"); break;
         case 9: out += QLatin1String("\\t"); break;
@@ -433,15 +443,12 @@ void AppendEscaped(QString &out, const QString &text)
         case '/': out += QLatin1String("\\/"); break;
         case '\\': out += QLatin1String("\\\\"); break;
         default:
-            if (c < 32) {
-                out += QLatin1String("\\u00");
-                out += QLatin1Char(hex[c >> 4]);
-                out += QLatin1Char(hex[c & 15]);
-            } else {
-                out += ch;
-            }
+            out += QLatin1String("\\u00");
+            out += QLatin1Char(hex[c >> 4]);
+            out += QLatin1Char(hex[c & 15]);
         }
     }
+    out.append(run, end - run);
     out += QLatin1Char('"');
 }
 
@@ -451,14 +458,16 @@ void AppendEscaped(QString &out, const QString &text)
 void AppendJsonDouble(QString &out, double value)
 {
     if (!std::isfinite(value)) {
-        out += QLatin1String("{\"$numberDouble\":\"") + DoubleText(value) + QLatin1String("\"}");
+        out += QLatin1String("{\"$numberDouble\":\"");
+        AppendDoubleText(out, value);
+        out += QLatin1String("\"}");
         return;
     }
     if (value == 0 && std::signbit(value)) {
         out += QLatin1String("-0.0");
         return;
     }
-    out += DoubleText(value);
+    AppendDoubleText(out, value);
 }
 
 // The BSON types written as marked texts (regular expressions, JavaScript
@@ -470,15 +479,15 @@ void AppendJsonString(QString &out, const QString &text)
             const QStringView body = QStringView(text).mid(BSONRegExPrefix.size() + 1); // after the first "/"
             const qsizetype slash = body.lastIndexOf(u'/');
             out += QLatin1String("{\"$regularExpression\":{\"pattern\":");
-            AppendEscaped(out, (slash < 0 ? body : body.left(slash)).toString());
+            AppendEscaped(out, slash < 0 ? body : body.left(slash));
             out += QLatin1String(",\"options\":");
-            AppendEscaped(out, slash < 0 ? QString() : body.mid(slash + 1).toString());
+            AppendEscaped(out, slash < 0 ? QStringView() : body.mid(slash + 1));
             out += QLatin1String("}}");
             return;
         }
         if (text.startsWith(BSONJavaScriptPrefix)) {
             out += QLatin1String("{\"$code\":");
-            AppendEscaped(out, text.mid(BSONJavaScriptPrefix.size()));
+            AppendEscaped(out, QStringView(text).mid(BSONJavaScriptPrefix.size()));
             out += QLatin1Char('}');
             return;
         }
@@ -489,7 +498,9 @@ void AppendJsonString(QString &out, const QString &text)
 class TJsonWriter
 {
 public:
+    TJsonWriter() { FOut.reserve(256); } // most rows' documents fit without growing
     void WriteDocument(IBSONDocument &doc);
+    void Append(QLatin1Char c) { FOut += c; }
     QString Result() { return std::move(FOut); }
 
 private:
@@ -517,16 +528,22 @@ void TJsonWriter::Fail(const QString &message) const
 
 void TJsonWriter::WriteDocument(IBSONDocument &doc)
 {
-    const TVariant pairs = doc.ToPairArray();
-    const std::vector<TVariant> &items = pairs.AsArray().Items();
     FOut += QLatin1Char('{');
-    for (size_t i = 0; i + 1 < items.size(); i += 2) {
-        if (i > 0)
+    bool first = true;
+    const int32_t count = doc.ElementCount();
+    for (int32_t position = 0; position < count; ++position) {
+        const int32_t slot = doc.ElementSlot(position);
+        const TVariant *value = doc.SlotValue(slot);
+        if (!value)
+            continue;
+        if (!first)
             FOut += QLatin1Char(',');
-        AppendEscaped(FOut, items[i].AsString());
+        first = false;
+        const QString &key = doc.SlotKey(slot);
+        AppendEscaped(FOut, key);
         FOut += QLatin1Char(':');
-        FPath.push_back({&items[i].AsString(), 0});
-        WriteValue(items[i + 1]);
+        FPath.push_back({&key, 0});
+        WriteValue(*value);
         FPath.pop_back();
     }
     FOut += QLatin1Char('}');
@@ -546,7 +563,10 @@ void TJsonWriter::WriteValue(const TVariant &v)
             if (i > 0)
                 FOut += QLatin1Char(',');
             FPath.push_back({nullptr, i});
-            WriteValue(array->Item(i));
+            if (array->IsBytes())
+                WriteValue(array->Item(i));
+            else
+                WriteValue(array->Items()[size_t(i)]); // no copy of each element
             FPath.pop_back();
         }
         FOut += QLatin1Char(']');
@@ -560,16 +580,20 @@ void TJsonWriter::WriteValue(const TVariant &v)
     case VarKind::Byte:
     case VarKind::Word:
     case VarKind::LongWord:
-    case VarKind::Int64: FOut += QString::number(v.AsInt64()); return;
+    case VarKind::Int64: {
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, v.AsInt64());
+        FOut += QLatin1StringView(digits, written.ptr - digits);
+        return;
+    }
     case VarKind::Single:
     case VarKind::Double:
     case VarKind::Currency: AppendJsonDouble(FOut, v.ToDouble()); return;
-    case VarKind::Date: {
-        const MongoDate::TParts p = MongoDate::Decode(v.AsDouble());
-        FOut += QString::asprintf("\"%04d-%02d-%02dT%02d:%02d:%02d.%03d\"", p.Year, p.Month, p.Day, p.Hour, p.Minute,
-                                  p.Second, p.Millisecond);
+    case VarKind::Date:
+        FOut += QLatin1Char('"');
+        AppendIsoDateTimeText(FOut, v.AsDouble());
+        FOut += QLatin1Char('"');
         return;
-    }
     case VarKind::Boolean: FOut += v.AsBoolean() ? QLatin1String("true") : QLatin1String("false"); return;
     case VarKind::String: AppendJsonString(FOut, v.AsString()); return;
     case VarKind::Dispatch:
@@ -614,15 +638,18 @@ QString BsonToJson(const IBSONDocumentPtr &doc)
 
 QString DocumentArrayToJson(const TVariant &documents)
 {
-    QString out = QStringLiteral("[");
+    TJsonWriter writer;
+    writer.Append(QLatin1Char('['));
     const TVarArray &array = documents.AsArray();
     for (int i = 0; i < array.Count(); ++i) {
         if (i > 0)
-            out += QLatin1Char(',');
-        out += BsonToJson(AsBSONDocument(array.Item(i)));
+            writer.Append(QLatin1Char(','));
+        if (array.IsBytes())
+            AsBSONDocument(array.Item(i)); // raises: a byte is no document
+        writer.WriteDocument(*AsBSONDocument(array.Items()[size_t(i)]));
     }
-    out += QLatin1Char(']');
-    return out;
+    writer.Append(QLatin1Char(']'));
+    return writer.Result();
 }
 
 // ---- values without a variant kind ----
@@ -770,6 +797,42 @@ QString MarkedStringText(const QString &text)
     if (text.startsWith(BSONJavaScriptPrefix))
         return text.mid(BSONJavaScriptPrefix.size());
     return text;
+}
+
+void AppendIsoDateTimeText(QString &out, double date)
+{
+    const MongoDate::TParts p = MongoDate::Decode(date);
+    char text[64];
+    int length;
+    if (p.Year >= 0 && p.Year <= 9999 && p.Month >= 0 && p.Month <= 99 && p.Day >= 0 && p.Day <= 99 &&
+        p.Hour >= 0 && p.Hour <= 99 && p.Minute >= 0 && p.Minute <= 99 && p.Second >= 0 && p.Second <= 99 &&
+        p.Millisecond >= 0 && p.Millisecond <= 999) {
+        // Every field fits its width: the digits are written directly, as
+        // printf's "%04d-%02d-%02dT%02d:%02d:%02d.%03d" would, without
+        // printf's cost per value.
+        auto put = [&text](int at, int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10)
+                text[at + i] = char('0' + value % 10);
+        };
+        put(0, p.Year, 4);
+        text[4] = '-';
+        put(5, p.Month, 2);
+        text[7] = '-';
+        put(8, p.Day, 2);
+        text[10] = 'T';
+        put(11, p.Hour, 2);
+        text[13] = ':';
+        put(14, p.Minute, 2);
+        text[16] = ':';
+        put(17, p.Second, 2);
+        text[19] = '.';
+        put(20, p.Millisecond, 3);
+        length = 23;
+    } else {
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.Year, p.Month, p.Day,
+                               p.Hour, p.Minute, p.Second, p.Millisecond);
+    }
+    out += QLatin1StringView(text, length);
 }
 
 // ---- shell date texts ----

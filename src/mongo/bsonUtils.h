@@ -48,6 +48,11 @@ QString Decimal128Text(const char *bytes);
 // returned as they are.
 QString MarkedStringText(const QString &text);
 
+// A date as a column and Extended JSON show it: "yyyy-mm-ddThh:nn:ss.zzz",
+// the year at least four digits with its sign ("10000-01-01...",
+// "-001-12-31..."), appended to out.
+void AppendIsoDateTimeText(QString &out, double date);
+
 // The date of a shell ISODate("yyyy-mm-ddThh:nn:ss.zzzZ") text; an offset
 // such as +05:00 is applied, so the date is the UTC one. EConvertError when
 // the date parts are not numbers.

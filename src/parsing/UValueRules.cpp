@@ -108,14 +108,20 @@ bool ReadNonFiniteText(QStringView text, double &value)
     return false;
 }
 
-QString DoubleText(double value)
+void AppendDoubleText(QString &out, double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (value == 0)
-        return std::signbit(value) ? QStringLiteral("-0") : QStringLiteral("0");
+    if (std::isnan(value)) {
+        out += QLatin1StringView("NaN");
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? QLatin1StringView("Infinity") : QLatin1StringView("-Infinity");
+        return;
+    }
+    if (value == 0) {
+        out += std::signbit(value) ? QLatin1StringView("-0") : QLatin1StringView("0");
+        return;
+    }
 
     // The shortest digits that read back to the same double, as
     // "d.ddde+xx"; only the notation is ours.
@@ -132,31 +138,42 @@ QString DoubleText(double value)
     const int exponent = std::atoi(p + 1);
     const int point = exponent + 1; // digits before the decimal point
 
-    QString out;
-    out.reserve(32);
+    // Composed in place and appended once: this runs for every double of
+    // every row.
+    char text[48]; // sign, 21 digits and zeros, or "0." with 5 zeros and 17 digits, or d.ddde-xxx
+    char *t = text;
     if (value < 0)
-        out += u'-';
+        *t++ = '-';
     if (point >= count && point <= 21) {
-        out += QLatin1StringView(digits, count);
-        out += QString(point - count, u'0');
+        t = std::copy(digits, digits + count, t);
+        t = std::fill_n(t, point - count, '0');
     } else if (point > 0 && point <= 21) {
-        out += QLatin1StringView(digits, point);
-        out += u'.';
-        out += QLatin1StringView(digits + point, count - point);
+        t = std::copy(digits, digits + point, t);
+        *t++ = '.';
+        t = std::copy(digits + point, digits + count, t);
     } else if (point > -6 && point <= 0) {
-        out += QStringLiteral("0.");
-        out += QString(-point, u'0');
-        out += QLatin1StringView(digits, count);
+        *t++ = '0';
+        *t++ = '.';
+        t = std::fill_n(t, -point, '0');
+        t = std::copy(digits, digits + count, t);
     } else {
-        out += QLatin1Char(digits[0]);
+        *t++ = digits[0];
         if (count > 1) {
-            out += u'.';
-            out += QLatin1StringView(digits + 1, count - 1);
+            *t++ = '.';
+            t = std::copy(digits + 1, digits + count, t);
         }
-        out += u'e';
-        out += exponent < 0 ? u'-' : u'+';
-        out += QString::number(std::abs(exponent));
+        *t++ = 'e';
+        *t++ = exponent < 0 ? '-' : '+';
+        t = std::to_chars(t, text + sizeof text, std::abs(exponent)).ptr;
     }
+    out += QLatin1StringView(text, t - text);
+}
+
+QString DoubleText(double value)
+{
+    QString out;
+    out.reserve(24);
+    AppendDoubleText(out, value);
     return out;
 }
 

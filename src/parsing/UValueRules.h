@@ -37,3 +37,5 @@ bool ReadNonFiniteText(QStringView text, double &value);
 // ("0.1", "1000000000000000", "-0"), otherwise mantissa and exponent
 // ("1e+21", "5e-324"); "NaN", "Infinity" and "-Infinity" otherwise.
 QString DoubleText(double value);
+// The same text appended to out.
+void AppendDoubleText(QString &out, double value);

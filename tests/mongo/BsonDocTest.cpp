@@ -1,6 +1,7 @@
 #include "MongoTestUtil.h"
 #include "mongo/UMemoryStream.h"
 #include "mongo/bsonDoc.h"
+#include "mongo/bsonUtils.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -235,6 +236,32 @@ TEST(BsonDocument, ReloadKeepsEmbeddedDocumentObjects)
     doc->Load(stream);
     EXPECT_EQ(doc->Get_Item("a").AsInterface(), embedded);
     EXPECT_EQ(Describe(doc), QStringLiteral("{a={b={c=Integer:1}},e={}}"));
+}
+
+// Rows reuse one document; each row's members keep the row's own order, in
+// the JSON text and when saved, whatever order an earlier row had.
+TEST(BsonDocument, EveryLoadKeepsItsOwnMemberOrder)
+{
+    const QByteArray rows[] = {
+        Encode(BuildBSONDocument({"p", 1, "x", "[", "a", 1, "b", 2, "]", "q", 2})),
+        Encode(BuildBSONDocument({"q", 2, "x", "[", "b", 2, "a", 1, "]", "p", 1})),
+        Encode(BuildBSONDocument({"x", "[", "c", 3, "a", 1, "]", "r", 3})),
+    };
+    const char *json[] = {
+        R"({"p":1,"x":{"a":1,"b":2},"q":2})",
+        R"({"q":2,"x":{"b":2,"a":1},"p":1})",
+        R"({"x":{"c":3,"a":1},"r":3})",
+    };
+    const IBSONDocumentPtr doc = CreateBSONDocument();
+    TMemoryStream stream;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(json[i]);
+        stream.Assign(rows[i]);
+        doc->ClearValues();
+        doc->Load(stream);
+        EXPECT_EQ(BsonToJson(doc).toStdString(), json[i]);
+        EXPECT_EQ(Encode(doc).toHex().toStdString(), rows[i].toHex().toStdString());
+    }
 }
 
 TEST(BsonDocument, DocumentsInsideArraysAreNewOnEveryLoad)

@@ -191,6 +191,64 @@ TEST(MongoValueText, EmbeddedDoublesAreValidJson)
                                               R"("z":-0.0,"p":0.30000000000000004,"b":1e+300})"));
 }
 
+// The row texts of edge values, recorded from the printf-based forms these
+// texts were once made by: a faster form must give the same characters, as
+// a column text, as an array element and inside an embedded document's JSON.
+TEST(MongoValueText, EdgeValuesKeepTheirText)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto msDate = [](int64_t ms) { return TVariant::MakeDate(MongoDate::FromUnixMilliseconds(ms)); };
+    struct TCase
+    {
+        const char *Name;
+        TVariant Value;
+        const char *Text; // the column text
+        const char *Json; // as a member of an embedded document
+    } cases[] = {
+        {"epoch", msDate(0), "1970-01-01T00:00:00.000", "{\"v\":\"1970-01-01T00:00:00.000\"}"},
+        {"a millisecond before the epoch", msDate(-1), "1969-12-31T23:59:59.999", "{\"v\":\"1969-12-31T23:59:59.999\"}"},
+        {"last millisecond of 9999", msDate(253402300799999LL), "9999-12-31T23:59:59.999", "{\"v\":\"9999-12-31T23:59:59.999\"}"},
+        {"year 10000", msDate(253402300800000LL), "10000-01-01T00:00:00.000", "{\"v\":\"10000-01-01T00:00:00.000\"}"},
+        {"largest JavaScript date", msDate(8640000000000000LL), "275760-09-13T00:00:00.000", "{\"v\":\"275760-09-13T00:00:00.000\"}"},
+        {"year 1", msDate(-62135596800000LL), "0001-01-01T00:00:00.000", "{\"v\":\"0001-01-01T00:00:00.000\"}"},
+        {"year 0", msDate(-62135596800001LL), "-001-12-31T23:59:59.999", "{\"v\":\"-001-12-31T23:59:59.999\"}"},
+        {"year -1", msDate(-62198755200000LL), "-002-01-01T00:00:00.000", "{\"v\":\"-002-01-01T00:00:00.000\"}"},
+        {"smallest JavaScript date", msDate(-8640000000000000LL), "-271822-04-20T00:00:00.000", "{\"v\":\"-271822-04-20T00:00:00.000\"}"},
+        {"1899-12-29 06:00", TVariant::MakeDate(-1.25), "1899-12-29T06:00:00.000", "{\"v\":\"1899-12-29T06:00:00.000\"}"},
+        {"a hair below midnight", TVariant::MakeDate(25569.99999999999), "1970-01-02T00:00:00.000", "{\"v\":\"1970-01-02T00:00:00.000\"}"},
+        {"date not a number", TVariant::MakeDate(nan), "1899-12-30T00:00:00.000", "{\"v\":\"1899-12-30T00:00:00.000\"}"},
+        {"date infinity", TVariant::MakeDate(inf), "1899-12-30T00:00:00.000", "{\"v\":\"1899-12-30T00:00:00.000\"}"},
+        {"negative zero", TVariant(-0.0), "-0", "{\"v\":-0.0}"},
+        {"denormal", TVariant(4.9406564584124654e-324), "5e-324", "{\"v\":5e-324}"},
+        {"largest denormal", TVariant(2.2250738585072009e-308), "2.225073858507201e-308", "{\"v\":2.225073858507201e-308}"},
+        {"1e21", TVariant(1e21), "1e+21", "{\"v\":1e+21}"},
+        {"just below 1e21", TVariant(999999999999999900000.0), "999999999999999900000", "{\"v\":999999999999999900000}"},
+        {"1e-7", TVariant(1e-7), "1e-7", "{\"v\":1e-7}"},
+        {"0.1 + 0.2", TVariant(0.1 + 0.2), "0.30000000000000004", "{\"v\":0.30000000000000004}"},
+        {"largest double", TVariant(std::numeric_limits<double>::max()), "1.7976931348623157e+308", "{\"v\":1.7976931348623157e+308}"},
+        {"not a number", TVariant(nan), "NaN", "{\"v\":{\"$numberDouble\":\"NaN\"}}"},
+        {"minus infinity", TVariant(-inf), "-Infinity", "{\"v\":{\"$numberDouble\":\"-Infinity\"}}"},
+        {"INT64_MIN", TVariant(std::numeric_limits<int64_t>::min()), "-9223372036854775808", "{\"v\":-9223372036854775808}"},
+        {"INT64_MAX", TVariant(std::numeric_limits<int64_t>::max()), "9223372036854775807", "{\"v\":9223372036854775807}"},
+        {"INT32_MIN", TVariant(std::numeric_limits<int32_t>::min()), "-2147483648", "{\"v\":-2147483648}"},
+        {"escapes", TVariant(QStringLiteral("a\"b\\c/d\b\f\n\r\t\x01\x1f\u00e9\U0001F600")), "a\"b\\c/d\b\f\n\r\t\x1\x1F\xC3\xA9\xF0\x9F\x98\x80", "{\"v\":\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u0001\\u001F\xC3\xA9\xF0\x9F\x98\x80\"}"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(MongoValueText(c.Value).toStdString(), std::string(c.Text));
+        const IBSONDocumentPtr doc = CreateBSONDocument();
+        doc->Set_Item(QStringLiteral("v"), c.Value);
+        EXPECT_EQ(BsonToJson(doc).toStdString(), std::string(c.Json));
+        const TVariant array = Array(VarKind::Variant, {c.Value, TVariant(doc)});
+        EXPECT_EQ(MongoValueText(array).toStdString(), std::string("[") +
+                                                           (c.Value.Kind() == VarKind::String
+                                                                ? "\"" + std::string(c.Text) + "\""
+                                                                : std::string(c.Text)) +
+                                                           "," + c.Json + "]");
+    }
+}
+
 TEST(MongoValueText, KindsWithoutTextRaise)
 {
     EXPECT_THROW(MongoValueText(TVariant::MakeOfKind(VarKind::Decimal)), EConvertError);
